@@ -1,0 +1,29 @@
+#include "engine/close_handle.h"
+
+#include <cstdlib>
+
+#include "engine/handle_table.h"
+#include "engine/write/finish_file.h"
+
+int edf_close_handle(int handle)
+{
+    edf_file* file = edf_file_at(handle);
+    if (file == nullptr) return -1;
+    if (file->is_writer != 0 && edf_finish_written_file(file, handle) != 0) return -1;
+    return edf_release_handle(handle);
+}
+
+int edf_release_handle(int handle)
+{
+    edf_file* file = edf_file_at(handle);
+    if (file == nullptr) return -1;
+    std::free(edf_read_annotation_lists[handle]);
+    edf_read_annotation_lists[handle] = nullptr;
+    std::free(edf_write_annotation_lists[handle]);
+    edf_write_annotation_lists[handle] = nullptr;
+    if (file->stream != nullptr) std::fclose(file->stream);  // errors of the close are not reported
+    edf_free_record(file);
+    edf_open_files[handle] = nullptr;
+    --edf_open_count;
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Ending the use of a handle, for reading and writing alike.
+#pragma once
+
+// Finishes a file being written (header, record count, annotations), then releases the handle.
+// 0 when closed; -1 for a bad handle, or when a file without data records cannot get its
+// header (the handle then stays open).
+int edf_close_handle(int handle);
+
+// Releases a handle without finishing its file: annotation list, stream, record and slot.
+// -1 for a bad handle.
+int edf_release_handle(int handle);

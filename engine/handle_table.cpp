@@ -1,0 +1,55 @@
+#include "engine/handle_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+edf_file* edf_open_files[edf_max_files];
+edf_read_annotation_entry* edf_read_annotation_lists[edf_max_files];
+edf_write_annotation_entry* edf_write_annotation_lists[edf_max_files];
+int32_t edf_open_count;
+
+edf_file* edf_file_at(int handle)
+{
+    if (handle < 0 || handle >= edf_max_files) return nullptr;
+    return edf_open_files[handle];
+}
+
+edf_file* edf_reader_at(int handle)
+{
+    edf_file* file = edf_file_at(handle);
+    return file != nullptr && file->is_writer == 0 ? file : nullptr;
+}
+
+edf_file* edf_writer_at(int handle)
+{
+    edf_file* file = edf_file_at(handle);
+    return file != nullptr && file->is_writer != 0 ? file : nullptr;
+}
+
+int edf_lowest_free_slot()
+{
+    for (int slot = 0; slot < edf_max_files; ++slot) {
+        if (edf_open_files[slot] == nullptr) return slot;
+    }
+    return -1;
+}
+
+bool edf_path_is_open(const char* path)
+{
+    for (const edf_file* file : edf_open_files) {
+        if (file != nullptr && std::strcmp(file->file_path, path) == 0) return true;
+    }
+    return false;
+}
+
+bool edf_path_fits(const char* path)
+{
+    return std::strlen(path) < static_cast<size_t>(edf_max_path);
+}
+
+void edf_free_record(edf_file* file)
+{
+    if (file == nullptr) return;
+    std::free(file->signals);
+    std::free(file);
+}

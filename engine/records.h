@@ -1,0 +1,106 @@
+// The engine's per-file and per-signal records, its annotation entries and its limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "tqedf.h"
+
+constexpr int edf_max_files = 64;
+constexpr int edf_max_signals = TQEDF_MAX_SIGNALS;
+constexpr int edf_max_path = 1024;        // file_path holds at most 1023 bytes and its NUL
+
+constexpr int64_t edf_ticks_per_second = 10000000;  // one tick is 100 ns
+constexpr int64_t edf_queue_units_per_second = 10000;  // queued annotations count 0.0001 s
+constexpr int32_t edf_annotation_list_step = 1000;  // annotation lists grow by this many entries
+
+// One signal of an open file, in file order.
+struct edf_signal {
+    char signal_label[17];
+    char transducer_type[81];
+    char physical_unit[9];
+    double physical_min;
+    double physical_max;
+    int32_t digital_min;
+    int32_t digital_max;
+    char prefiltering[81];
+    int32_t samples_per_record;
+    double value_offset;       // physical_max / value_scale - digital_max
+    int32_t record_position;   // byte offset of the signal's samples within a data record
+    double value_scale;        // (physical_max - physical_min) / (digital_max - digital_min)
+    int32_t is_annotation;
+    int64_t read_position;     // next sample to return, counted from the start of the file
+};
+
+// One open file. Allocated zero-filled; lives in a slot of edf_open_files.
+struct edf_file {
+    std::FILE* stream;
+    char file_path[edf_max_path];
+    int32_t is_writer;
+    char patient_field[81];
+    char recording_field[81];
+    char patient_code[81];
+    char patient_sex[16];
+    char patient_birthdate[16];
+    char patient_fullname[81];
+    char patient_extra[81];
+    char admin_code[81];
+    char technician_name[81];
+    char equipment_name[81];
+    char recording_extra[81];
+    int32_t start_day;
+    int32_t start_month;
+    int32_t start_year;        // 0 on a new writer: the start is taken from the clock
+    int32_t start_second;
+    int32_t start_minute;
+    int32_t start_hour;
+    int32_t header_bytes;
+    int32_t signal_count;      // reading: all signals; writing: ordinary signals only
+    int64_t record_count;      // reading: from the header; writing: records completed
+    int32_t record_bytes;
+    int32_t annotation_signals[edf_max_signals];
+    int32_t annotation_signal_count;
+    int32_t data_signals[edf_max_signals];
+    int32_t is_edf;
+    int32_t is_edf_plus;
+    int32_t is_bdf;
+    int32_t is_bdf_plus;
+    int32_t is_discontinuous;
+    int32_t next_signal;       // writing: signal of the next edf_put_digital_samples
+    int64_t start_fraction;    // ticks
+    double record_seconds;
+    int64_t record_duration;   // ticks
+    int32_t annotation_count;
+    int32_t annotation_capacity;
+    int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
+    edf_signal* signals;
+};
+
+// One annotation extracted when a file is opened for reading.
+struct edf_read_annotation_entry {
+    int64_t onset_ticks;
+    char duration_text[16];
+    char description[513];
+};
+
+// One annotation queued for writing; times in units of 0.0001 s.
+struct edf_write_annotation_entry {
+    int64_t onset;
+    int64_t duration;          // negative: the annotation has no duration
+    char description[41];
+};
+
+#pragma pack(push, 1)
+// One annotation as edf_fetch_annotation hands it out.
+struct edf_annotation {
+    int64_t onset_ticks;
+    char duration_text[16];
+    char description[513];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(edf_annotation) == 537, "edf_annotation is 537 bytes");
+static_assert(offsetof(edf_annotation, onset_ticks) == 0, "onset_ticks at 0");
+static_assert(offsetof(edf_annotation, duration_text) == 8, "duration_text at 8");
+static_assert(offsetof(edf_annotation, description) == 24, "description at 24");

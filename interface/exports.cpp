@@ -1,0 +1,2 @@
+// The seven exported functions over the engine.
+#include "tqedf.h"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev
+need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev pkg-config libbiosig-dev biosig-tools
 
 jobs=$(nproc)
 

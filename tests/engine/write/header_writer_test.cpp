@@ -193,21 +193,18 @@ TEST_F(HeaderWriter, RefusesBadSignalsBeforeWritingAnything)
         void (*spoil)(edf_file*);
         int expected;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    static double spoiled_value;
     const RefusalCase cases[] = {
         {"negative signal count", [](edf_file* f) { f->signal_count = -1; }, -20},
         {"no samples", [](edf_file* f) { f->signals[0].samples_per_record = 0; }, -22},
         {"equal digital", [](edf_file* f) { f->signals[0].digital_min = f->signals[0].digital_max; }, -23},
         {"inverted digital", [](edf_file* f) { f->signals[0].digital_min = 32767, f->signals[0].digital_max = 0; }, -24},
         {"equal physical", [](edf_file* f) { f->signals[0].physical_min = 300.0; }, -25},
-        {"nan minimum", [](edf_file* f) { f->signals[0].physical_min = spoiled_value; }, -26},
+        {"nan minimum", [](edf_file* f) { f->signals[0].physical_min = std::numeric_limits<double>::quiet_NaN(); }, -26},
         {"infinite maximum", [](edf_file* f) { f->signals[0].physical_max = HUGE_VAL; }, -26},
         {"nine integer digits", [](edf_file* f) { f->signals[0].physical_min = -20971520.0; }, -26},
         {"huge maximum", [](edf_file* f) { f->signals[0].physical_max = 123456789.0; }, -26},
         {"record too large", [](edf_file* f) { f->signals[0].samples_per_record = 5242824; }, -27},
     };
-    spoiled_value = nan;
     for (const RefusalCase& c : cases) {
         const int handle = open_pressure_file(1, 32767, -32768);
         edf_file* file = edf_writer_at(handle);

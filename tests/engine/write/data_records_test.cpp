@@ -69,7 +69,11 @@ protected:
 };
 
 using Families = testing::Types<Edf, Bdf>;
-TYPED_TEST_SUITE(DataRecords, Families);
+struct FamilyNames {
+    template <typename Family>
+    static std::string GetName(int) { return Family::bytes == 3 ? "Bdf" : "Edf"; }
+};
+TYPED_TEST_SUITE(DataRecords, Families, FamilyNames);
 
 TYPED_TEST(DataRecords, WritesSignalsInOrderThenTheTimeKeepingSlot)
 {

@@ -138,4 +138,20 @@ TYPED_TEST(WrittenFilesInBiosig, ReadsFractionalRecordDurations)
     expect_biosig_reads<TypeParam>({1562, 4, {"Pressure"}, 20, {{0.0, -1, "first"}, {0.25, -1, "late"}}});
 }
 
+// Closed without samples: one record of zeros per annotation keeps every annotation.
+TYPED_TEST(WrittenFilesInBiosig, ReadsAFileClosedWithAnnotationsButNoSamples)
+{
+    scratch_path path("no_samples");
+    const Recording recording{25000, 10, {"Pressure", "Pulse"}, 0, {{0.1, -1, "armed"}, {0.2, 1.5, "cancelled"}}};
+    write_recording<TypeParam>(path, recording);
+    const biosig_view view = read_with_biosig(path.str());
+    ASSERT_TRUE(view.opened);
+    ASSERT_EQ(view.digital.size(), 2u);
+    EXPECT_EQ(view.digital[1], std::vector<double>(20, 0.0));
+    ASSERT_EQ(view.events.size(), 2u);
+    EXPECT_EQ(view.events[0].text, "armed");
+    EXPECT_EQ(view.events[1].text, "cancelled");
+    EXPECT_NEAR(view.events[1].onset, 0.2, 1.0 / view.sample_rate);
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 constexpr char edf_tal_onset_end = 0x14;  // ends an onset or a text
 constexpr char edf_tal_duration = 0x15;   // separates the onset from a duration
 
-// Room for any text below: the longest time-keeping list takes 31 bytes, an annotation 80.
+// Room for any text below: the longest time-keeping list takes 31 bytes, an annotation 84.
 constexpr int edf_tal_text_size = 128;
 
 // The time-keeping list of data record `record`: '+', its onset in seconds (seven fraction

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int64_t ticks_per_second = edf_ticks_per_second;
-constexpr int fraction_digits = 7;  // ticks are 10^-7 s
 constexpr size_t description_limit = 512;
 constexpr size_t duration_limit = 15;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "support/edf_builder.h"
 
@@ -25,6 +26,12 @@ struct bdf_family {
     static constexpr int32_t digital_high = 8388607;
     static constexpr const char* annotation_label = "BDF Annotations";
     static constexpr const char* name = "BDF";
+};
+
+// Names the typed tests after the family: Samples/EDF, Samples/BDF.
+struct family_names {
+    template <typename Family>
+    static std::string GetName(int) { return Family::name; }
 };
 
 }  // namespace edf_test

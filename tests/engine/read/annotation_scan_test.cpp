@@ -65,7 +65,7 @@ TEST_P(TalRules, AreAppliedToTheFirstRecord)
     ASSERT_EQ(file.kind(), row.expected);
     if (!file.ok()) return;
     EXPECT_EQ(entries_of(file), row.entries);
-    EXPECT_EQ(file.header().annotation_count, static_cast<int64_t>(row.entries.size()));
+    EXPECT_EQ(+file.header().annotation_count, static_cast<int64_t>(row.entries.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,11 +109,11 @@ TEST(AnnotationScan, TakesTheStartFractionFromTheFirstRecord)
         builder.start_fraction(fraction);
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok()) << fraction;
-        EXPECT_EQ(file.header().start_fraction, fraction);
+        EXPECT_EQ(+file.header().start_fraction, fraction);
     }
     edf_test::opened_file without(file_builder(file_kind::edf_plus).start_fraction(3), edf_annotations_none);
     ASSERT_TRUE(without.ok());
-    EXPECT_EQ(without.header().start_fraction, 0);
+    EXPECT_EQ(+without.header().start_fraction, 0);
 }
 
 TEST(AnnotationScan, RecordsFollowOneAnotherByOneDuration)
@@ -143,7 +143,7 @@ TEST(AnnotationScan, CollectsInRecordSignalAndByteOrder)
     const std::vector<expected_entry> expected = {
         {5000000, "", "first"}, {50000000, "", "A"}, {50000000, "", "B"}, {12500000, "0.5", "late"}};
     EXPECT_EQ(entries_of(file), expected);
-    EXPECT_EQ(file.header().signal_count, 1);
+    EXPECT_EQ(+file.header().signal_count, 1);
 }
 
 TEST(AnnotationScan, RecordingEndsStopsTheRecordInModeOne)
@@ -195,7 +195,7 @@ TEST(AnnotationScan, GrowsTheListInSteps)
     builder.annotate(0, "+0.5" + many + std::string(1, '\0'));
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok()) << file.kind();
-    EXPECT_EQ(file.header().annotation_count, 1099);  // the first 0x14 ends the onset
+    EXPECT_EQ(+file.header().annotation_count, 1099);  // the first 0x14 ends the onset
 }
 
 TEST(AnnotationScan, ModeZeroAndPlainFilesExtractNothing)
@@ -204,7 +204,7 @@ TEST(AnnotationScan, ModeZeroAndPlainFilesExtractNothing)
     builder.annotate(1, edf_test::tal("+1", {"x"}));
     edf_test::opened_file none(builder, edf_annotations_none);
     ASSERT_TRUE(none.ok());
-    EXPECT_EQ(none.header().annotation_count, 0);
+    EXPECT_EQ(+none.header().annotation_count, 0);
     edf_annotation annotation;
     EXPECT_EQ(edf_fetch_annotation(none.handle(), 0, &annotation), -1);
 
@@ -223,7 +223,7 @@ TEST(TalWalk, ChecksBytesWithoutAFile)
     const auto* data = reinterpret_cast<const unsigned char*>(signal.data());
     ASSERT_EQ(edf_walk_annotation_signal(data, static_cast<int32_t>(signal.size()), {true, false}, &list, nullptr), 0);
     ASSERT_EQ(list.count, 1);
-    EXPECT_EQ(list.entries[0].onset_ticks, 20000000);
+    EXPECT_EQ(+list.entries[0].onset_ticks, 20000000);
     EXPECT_EQ(list.capacity, 1000);
     std::free(list.entries);
 

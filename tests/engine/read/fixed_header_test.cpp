@@ -97,12 +97,12 @@ TEST_P(FixedHeaderValues, AreStoredFromTheBytes)
     edf_test::put_field(bytes, edf_field_start_time, row.time);
     edf_file file{};
     ASSERT_EQ(edf_check_fixed_header(bytes.data(), &file, nullptr), 0);
-    EXPECT_EQ(file.start_day, row.day);
-    EXPECT_EQ(file.start_month, row.month);
-    EXPECT_EQ(file.start_year, row.year);
-    EXPECT_EQ(file.start_hour, row.hour);
-    EXPECT_EQ(file.start_minute, row.minute);
-    EXPECT_EQ(file.start_second, row.second);
+    EXPECT_EQ(+file.start_day, row.day);
+    EXPECT_EQ(+file.start_month, row.month);
+    EXPECT_EQ(+file.start_year, row.year);
+    EXPECT_EQ(+file.start_hour, row.hour);
+    EXPECT_EQ(+file.start_minute, row.minute);
+    EXPECT_EQ(+file.start_second, row.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FixedHeaderValues,
@@ -147,10 +147,10 @@ TEST(FixedHeader, StoresCountsDurationAndFieldsVerbatim)
     const std::vector<uint8_t> bytes = builder.header();
     edf_file file{};
     ASSERT_EQ(edf_check_fixed_header(bytes.data(), &file, nullptr), 0);
-    EXPECT_EQ(file.record_count, 7);
-    EXPECT_EQ(file.record_duration, 2500000);
+    EXPECT_EQ(+file.record_count, 7);
+    EXPECT_EQ(+file.record_duration, 2500000);
     EXPECT_DOUBLE_EQ(file.record_seconds, 0.25);
-    EXPECT_EQ(file.signal_count, 1);
+    EXPECT_EQ(+file.signal_count, 1);
     EXPECT_EQ(std::string(file.patient_field), "Jane  Doe" + std::string(71, ' '));
     EXPECT_EQ(std::strlen(file.recording_field), 80u);
 }
@@ -162,7 +162,7 @@ TEST(FixedHeader, AcceptsTheSignalCountLimit)
     edf_test::put_field(bytes, edf_field_header_bytes, "131328");
     edf_file file{};
     EXPECT_EQ(edf_check_fixed_header(bytes.data(), &file, nullptr), 0);
-    EXPECT_EQ(file.signal_count, 512);
+    EXPECT_EQ(+file.signal_count, 512);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_P(RecordingField, IsValidatedAndSplit)
     EXPECT_EQ(file.technician_name, row.technician);
     EXPECT_EQ(file.equipment_name, row.equipment);
     EXPECT_EQ(file.recording_extra, row.extra);
-    EXPECT_EQ(file.start_year, row.year);
+    EXPECT_EQ(+file.start_year, row.year);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +156,7 @@ TEST(Identification, TakesTheFourDigitYearFromTheRecordingField)
         edf_file file = identified("X X X X", r.recording, r.day, r.month, r.header_year);
         EXPECT_EQ(edf_check_identification(&file, nullptr), r.result) << r.recording;
         if (r.result == 0) {
-            EXPECT_EQ(file.start_year, r.year) << r.recording;
+            EXPECT_EQ(+file.start_year, r.year) << r.recording;
         }
     }
 }
@@ -171,7 +171,7 @@ TEST(Identification, OpenFillsTheSubfieldsOnlyForPlusFiles)
     EXPECT_STREQ(plus_file.header().patient_birthdate, "04 jul 1960");
     EXPECT_STREQ(plus_file.header().patient_field, "");
     EXPECT_STREQ(plus_file.header().recording_field, "");
-    EXPECT_EQ(plus_file.header().start_year, 2024);
+    EXPECT_EQ(+plus_file.header().start_year, 2024);
 
     edf_test::file_builder plain(edf_test::file_kind::edf);
     plain.patient("Free text, not subfields").recording("Anything");

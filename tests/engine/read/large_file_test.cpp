@@ -32,7 +32,7 @@ TEST(LargeFile, ReadsTheLastSamplesBeyondFourGibibytes)
     static edf_header header;  // 115 kB: kept off the stack
     header = edf_header{};
     ASSERT_EQ(edf_open_for_reading(path.c_str(), &header, 2), 0) << header.file_kind;
-    EXPECT_EQ(header.signal_infos[0].sample_total, 2400000000);
+    EXPECT_EQ(+header.signal_infos[0].sample_total, 2400000000);
 
     // Read the last samples of each signal (those of the last record), then past the end.
     struct signal_case {
@@ -44,12 +44,12 @@ TEST(LargeFile, ReadsTheLastSamplesBeyondFourGibibytes)
         const int tail = s.per_record < 5 ? static_cast<int>(s.per_record) : 5;
         position = (last + 1) * s.per_record - tail;  // skips the hole without reading it
         std::vector<double> got(10);
-        ASSERT_EQ(edf_get_physical_samples(header.file_handle, s.signal, 10, got.data()), tail);
+        ASSERT_EQ(+edf_get_physical_samples(header.file_handle, s.signal, 10, got.data()), tail);
         for (int i = 0; i < tail; ++i) {
             const int64_t k = (last + 1) * s.per_record - tail + i;
             EXPECT_NEAR(got[static_cast<size_t>(i)], builder.physical(s.signal, builder.digital(s.signal, k)), 1e-9) << k;
         }
-        EXPECT_EQ(edf_get_physical_samples(header.file_handle, s.signal, 10, got.data()), 0);
+        EXPECT_EQ(+edf_get_physical_samples(header.file_handle, s.signal, 10, got.data()), 0);
     }
     EXPECT_EQ(edf_close_handle(header.file_handle), 0);
 }

@@ -37,7 +37,7 @@ TEST(OpenRead, ReportsTheFileTypes)
     const file_kind kinds[] = {file_kind::edf, file_kind::edf_plus, file_kind::bdf, file_kind::bdf_plus};
     const int codes[] = {edf_type_edf, edf_type_edf_plus, edf_type_bdf, edf_type_bdf_plus};
     for (int i = 0; i < 4; ++i) {
-        edf_test::opened_file file(file_builder(kinds[i]));
+        edf_test::opened_file file{file_builder(kinds[i])};
         EXPECT_EQ(file.result(), 0);
         EXPECT_EQ(file.kind(), codes[i]);
         EXPECT_EQ(file.handle(), 0);
@@ -52,25 +52,25 @@ TEST(OpenRead, FillsTheGeneralHeader)
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok());
     const edf_header& h = file.header();
-    EXPECT_EQ(h.signal_count, 1);
-    EXPECT_EQ(h.record_count, 4);
-    EXPECT_EQ(h.record_duration, 5000000);
-    EXPECT_EQ(h.recording_length, 20000000);
-    EXPECT_EQ(h.start_day, 17);
-    EXPECT_EQ(h.start_month, 4);
-    EXPECT_EQ(h.start_year, 2024);
-    EXPECT_EQ(h.start_hour, 9);
-    EXPECT_EQ(h.start_minute, 8);
-    EXPECT_EQ(h.start_second, 7);
-    EXPECT_EQ(h.annotation_count, 3);
+    EXPECT_EQ(+h.signal_count, 1);
+    EXPECT_EQ(+h.record_count, 4);
+    EXPECT_EQ(+h.record_duration, 5000000);
+    EXPECT_EQ(+h.recording_length, 20000000);
+    EXPECT_EQ(+h.start_day, 17);
+    EXPECT_EQ(+h.start_month, 4);
+    EXPECT_EQ(+h.start_year, 2024);
+    EXPECT_EQ(+h.start_hour, 9);
+    EXPECT_EQ(+h.start_minute, 8);
+    EXPECT_EQ(+h.start_second, 7);
+    EXPECT_EQ(+h.annotation_count, 3);
     const edf_signal_info& s = h.signal_infos[0];
     EXPECT_EQ(std::string(s.signal_label), "EEG Fp1         ");
-    EXPECT_EQ(s.sample_total, 40);
-    EXPECT_EQ(s.samples_per_record, 10);
-    EXPECT_EQ(s.physical_max, 1000.0);
-    EXPECT_EQ(s.physical_min, -1000.0);
-    EXPECT_EQ(s.digital_max, 32767);
-    EXPECT_EQ(s.digital_min, -32768);
+    EXPECT_EQ(+s.sample_total, 40);
+    EXPECT_EQ(+s.samples_per_record, 10);
+    EXPECT_EQ(+s.physical_max, 1000.0);
+    EXPECT_EQ(+s.physical_min, -1000.0);
+    EXPECT_EQ(+s.digital_max, 32767);
+    EXPECT_EQ(+s.digital_min, -32768);
     EXPECT_EQ(std::string(s.physical_unit), "uV      ");
     EXPECT_EQ(std::string(s.prefiltering).substr(0, 16), "HP:0.1Hz LP:75Hz");
     EXPECT_EQ(std::string(s.transducer_type).substr(0, 16), "AgAgCl electrode");
@@ -89,7 +89,7 @@ TEST(OpenRead, PublicSignalsSkipAnnotationSignals)
     builder.samples(3, [](int64_t k) { return static_cast<int32_t>(k * 100); });
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok()) << file.kind();
-    EXPECT_EQ(file.header().signal_count, 2);
+    EXPECT_EQ(+file.header().signal_count, 2);
     EXPECT_EQ(std::string(file.header().signal_infos[0].signal_label).substr(0, 3), "EEG");
     EXPECT_EQ(std::string(file.header().signal_infos[1].signal_label).substr(0, 3), "ECG");
     double value = 0;
@@ -105,7 +105,7 @@ TEST(OpenRead, RefusesABadModeWithoutTouchingTheHeader)
         auto header = new_header();
         std::memset(header.get(), 0x5A, sizeof(edf_header));
         EXPECT_EQ(edf_open_for_reading(path.c_str(), header.get(), mode), -1);
-        EXPECT_EQ(header->file_kind, edf_error_annotation_mode);
+        EXPECT_EQ(+header->file_kind, edf_error_annotation_mode);
         header->file_kind = 0x5A5A5A5A;
         const auto* bytes = reinterpret_cast<const unsigned char*>(header.get());
         for (size_t i = 0; i < sizeof(edf_header); ++i) ASSERT_EQ(bytes[i], 0x5A) << i;
@@ -136,11 +136,11 @@ TEST(OpenRead, RefusalsLeaveNothingBehindAndThePathOpensAgain)
         edf_test::temp_file path(r.bytes);
         auto header = new_header();
         EXPECT_EQ(edf_open_for_reading(path.c_str(), header.get(), 2), -1) << r.name;
-        EXPECT_EQ(header->file_kind, r.expected) << r.name;
+        EXPECT_EQ(+header->file_kind, r.expected) << r.name;
         EXPECT_TRUE(tables_are_empty()) << r.name;
         path.write(file_builder(file_kind::bdf_plus).bytes());
         EXPECT_EQ(edf_open_for_reading(path.c_str(), header.get(), 2), 0) << r.name;
-        EXPECT_EQ(header->file_handle, 0) << r.name;
+        EXPECT_EQ(+header->file_handle, 0) << r.name;
         EXPECT_EQ(edf_close_handle(0), 0);
     }
 }
@@ -150,11 +150,11 @@ TEST(OpenRead, RefusesMissingFilesAndLongPaths)
     auto header = new_header();
     edf_test::temp_file missing;
     EXPECT_EQ(edf_open_for_reading(missing.c_str(), header.get(), 2), -1);
-    EXPECT_EQ(header->file_kind, edf_error_file_open);
+    EXPECT_EQ(+header->file_kind, edf_error_file_open);
 
     const std::string long_path(1024, 'a');
     EXPECT_EQ(edf_open_for_reading(long_path.c_str(), header.get(), 2), -1);
-    EXPECT_EQ(header->file_kind, -1);
+    EXPECT_EQ(+header->file_kind, -1);
     EXPECT_TRUE(tables_are_empty());
 }
 
@@ -166,21 +166,21 @@ TEST(OpenRead, HandleTableLimits)
     for (int i = 0; i < 65; ++i) paths.emplace_back(new edf_test::temp_file(bytes));
     for (int i = 0; i < 64; ++i) {
         ASSERT_EQ(edf_open_for_reading(paths[static_cast<size_t>(i)]->c_str(), header.get(), 2), 0);
-        ASSERT_EQ(header->file_handle, i);
+        ASSERT_EQ(+header->file_handle, i);
     }
     EXPECT_EQ(edf_open_for_reading(paths[64]->c_str(), header.get(), 2), -1);
-    EXPECT_EQ(header->file_kind, edf_error_too_many_files);
+    EXPECT_EQ(+header->file_kind, edf_error_too_many_files);
     EXPECT_EQ(edf_open_count, 64);
 
     // The same path twice, and the lowest free slot after a close.
     EXPECT_EQ(edf_close_handle(40), 0);
     EXPECT_EQ(edf_close_handle(7), 0);
     EXPECT_EQ(edf_open_for_reading(paths[3]->c_str(), header.get(), 2), -1);
-    EXPECT_EQ(header->file_kind, edf_error_already_open);
+    EXPECT_EQ(+header->file_kind, edf_error_already_open);
     EXPECT_EQ(edf_open_for_reading(paths[64]->c_str(), header.get(), 2), 0);
-    EXPECT_EQ(header->file_handle, 7);
+    EXPECT_EQ(+header->file_handle, 7);
     EXPECT_EQ(edf_open_for_reading(paths[40]->c_str(), header.get(), 2), 0);
-    EXPECT_EQ(header->file_handle, 40);
+    EXPECT_EQ(+header->file_handle, 40);
     for (int h = 0; h < 64; ++h) EXPECT_EQ(edf_close_handle(h), 0);
     EXPECT_TRUE(tables_are_empty());
 }
@@ -195,7 +195,7 @@ TEST(OpenRead, ThePathOfAWriterCountsAsOpen)
     ++edf_open_count;
     auto header = new_header();
     EXPECT_EQ(edf_open_for_reading(path.c_str(), header.get(), 2), -1);
-    EXPECT_EQ(header->file_kind, edf_error_already_open);
+    EXPECT_EQ(+header->file_kind, edf_error_already_open);
 
     // Read operations refuse a writer handle.
     double sample = 0;
@@ -216,7 +216,7 @@ TEST(FetchAnnotation, HandsOutEntriesByIndex)
     ASSERT_TRUE(file.ok());
     edf_annotation a;
     ASSERT_EQ(edf_fetch_annotation(file.handle(), 1, &a), 0);
-    EXPECT_EQ(a.onset_ticks, 25000000);
+    EXPECT_EQ(+a.onset_ticks, 25000000);
     EXPECT_STREQ(a.duration_text, "");
     EXPECT_STREQ(a.description, "two");
     ASSERT_EQ(edf_fetch_annotation(file.handle(), 0, &a), 0);

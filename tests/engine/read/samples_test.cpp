@@ -20,7 +20,7 @@ template <typename Family>
 class Samples : public ::testing::Test {};
 
 using families = ::testing::Types<edf_test::edf_family, edf_test::bdf_family>;
-TYPED_TEST_SUITE(Samples, families);
+TYPED_TEST_SUITE(Samples, families, edf_test::family_names);
 
 // Two ordinary signals of 10 and 7 samples around an annotation signal, 5 records.
 template <typename Family>

@@ -122,8 +122,8 @@ TEST(SignalHeaders, PlainEdfTreatsTheAnnotationLabelAsOrdinary)
     builder.samples(0, [](int64_t k) { return static_cast<int32_t>(k % 100); });
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok());
-    EXPECT_EQ(file.header().signal_count, 1);
-    EXPECT_EQ(file.header().signal_infos[0].digital_min, -100);
+    EXPECT_EQ(+file.header().signal_count, 1);
+    EXPECT_EQ(+file.header().signal_infos[0].digital_min, -100);
 }
 
 TEST(SignalHeaders, EdfPlusNeedsAnAnnotationSignal)

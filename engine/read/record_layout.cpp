@@ -13,10 +13,10 @@ int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic*
     if (file_size == expected) return 0;
     edf_refuse(diagnostic, edf_error_format, "file-size", "file size", nullptr);
     if (file_size > expected) {
-        edf_diagnose_required(diagnostic, "file is %lld bytes longer than its header declares (%lld)",
+        edf_diagnose_required(diagnostic, "file is %lld bytes longer than its header declares (%lld bytes)",
                               static_cast<long long>(file_size - expected), static_cast<long long>(expected));
     } else {
-        edf_diagnose_required(diagnostic, "file is %lld bytes shorter than its header declares (%lld)",
+        edf_diagnose_required(diagnostic, "file is %lld bytes shorter than its header declares (%lld bytes)",
                               static_cast<long long>(expected - file_size), static_cast<long long>(expected));
     }
     return edf_error_format;

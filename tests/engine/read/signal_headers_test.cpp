@@ -9,6 +9,7 @@
 #include "engine/header_layout.h"
 #include "engine/read/header_check.h"
 #include "engine/read/header_steps.h"
+#include "engine/read/open_read.h"
 #include "engine/result_codes.h"
 #include "support/edf_builder.h"
 #include "support/reader.h"
@@ -206,6 +207,30 @@ TEST(SignalHeaders, DerivesPositionsAndScales)
     EXPECT_EQ(file->stream, stream);
     edf_free_record(file);
     std::fclose(stream);
+}
+
+}  // namespace
+
+namespace {
+
+// Header-valid but absurd: 99,999,999 records of 99,999,999 s overflow 64-bit ticks. The file
+// has the declared size as a hole, so the check reaches the recording length.
+TEST(SignalHeaders, RefusesARecordingLengthBeyond64BitTicks)
+{
+    edf_test::file_builder builder(edf_test::file_kind::edf);
+    builder.signal(0).samples_per_record = 1;
+    builder.records(99999999).duration(int64_t{99999999} * 10000000);
+    edf_test::temp_file path(".sparse.edf");
+    path.write(builder.header());
+    path.write_at(builder.header_bytes() + (builder.record_count() - 1) * builder.record_bytes(), builder.record(0));
+    edf_diagnostic diagnostic{};
+    static edf_header header;
+    EXPECT_EQ(edf_open_for_reading_diagnosed(path.c_str(), &header, 2, &diagnostic), -1);
+    EXPECT_EQ(+header.file_kind, edf_error_format);
+    EXPECT_STREQ(diagnostic.rule, "recording-length");
+
+    builder.records(922);  // 922 x 99,999,999 s still fit
+    EXPECT_EQ(edf_test::open_code(builder.bytes()), edf_type_edf);
 }
 
 }  // namespace

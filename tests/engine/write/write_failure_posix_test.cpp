@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
+#include "engine/read/open_read.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
@@ -159,6 +161,11 @@ TEST(WriteFailure, AnAbandonedRecordIsCutOffAtClose)
     const std::string bytes = file_bytes(path.str());
     EXPECT_EQ(bytes.size(), 1024 + record);
     EXPECT_EQ(bytes.substr(236, 8), "1       ");
+
+    auto header = std::make_unique<edf_header>();
+    ASSERT_EQ(edf_open_for_reading(path.c_str(), header.get(), edf_annotations_all), 0) << int32_t{header->file_kind};
+    EXPECT_EQ(int64_t{header->record_count}, 1);
+    EXPECT_EQ(edf_close_handle(header->file_handle), 0);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// tqedf_bench: the library against the limits of this machine and against BioSig.
+//
+//   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
+//
+// GROUP is read, open, write, close or memory. The recordings are generated in DIR through the
+// library when missing; the 5 GB one of the memory measure is made and deleted on the spot.
+// --smoke runs every measure once on tiny recordings: it checks the harness and times nothing.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "measures.h"
+#include "report.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only read|open|write|close|memory]\n"
+                 "                   [--no-large] [--smoke]\n");
+    return 2;
+}
+
+// The children of the memory measure.
+int child(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    if (command == "child-idle") return bench::child_idle();
+    if (command == "child-read" && argc == 3) return bench::child_read(argv[2]);
+    if (command == "child-write" && argc == 8) {
+        bench::recording_spec spec;
+        spec.bdf = std::strcmp(argv[3], "1") == 0;
+        spec.channels = static_cast<uint32_t>(std::atoi(argv[4]));
+        spec.rate = static_cast<float>(std::atof(argv[5]));
+        spec.seconds = std::atoll(argv[6]);
+        spec.annotation_every = std::atoll(argv[7]);
+        return bench::child_write(argv[2], spec);
+    }
+    return usage();
+}
+
+bool all_met(const std::vector<bench::result_row>& rows)
+{
+    for (const bench::result_row& row : rows) {
+        if (row.failed || !row.met()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strncmp(argv[1], "child-", 6) == 0) return child(argc, argv);
+
+    bench::bench_plan plan;
+    plan.data_directory = "bench-data";
+    std::string json = "bench-results.json";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--data" && has_value) {
+            plan.data_directory = argv[++i];
+        } else if (a == "--json" && has_value) {
+            json = argv[++i];
+        } else if (a == "--repetitions" && has_value) {
+            plan.repetitions = std::atoi(argv[++i]);
+        } else if (a == "--only" && has_value) {
+            plan.only = argv[++i];
+        } else if (a == "--no-large") {
+            plan.large = false;
+        } else if (a == "--smoke") {
+            plan.smoke = true;
+        } else {
+            return usage();
+        }
+    }
+    if (plan.smoke) plan.repetitions = 1;
+    if (plan.repetitions < 1) return usage();
+    mkdir(plan.data_directory.c_str(), 0755);
+
+    std::vector<bench::result_row> rows;
+    auto wanted = [&](const char* group) { return plan.only.empty() || plan.only == group; };
+    if (wanted("read")) bench::measure_reads(plan, &rows);
+    if (wanted("open")) bench::measure_opens(plan, &rows);
+    if (wanted("write")) bench::measure_writes(plan, &rows);
+    if (wanted("close")) bench::measure_close(plan, &rows);
+    if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
+
+    bench::run_facts facts;
+    facts.repetitions = plan.repetitions;
+    facts.page_cache = "warm (each file is read once before it is timed; the sides take turns)";
+    facts.data_directory = plan.data_directory;
+    facts.smoke = plan.smoke;
+    bench::print_table(rows, facts);
+    if (!bench::write_json(json, rows, facts)) {
+        std::fprintf(stderr, "cannot write %s\n", json.c_str());
+        return 1;
+    }
+    std::printf("results written to %s\n", json.c_str());
+    if (plan.smoke) {
+        // Times mean nothing here; the sides must run and agree.
+        for (const bench::result_row& row : rows) {
+            if (row.failed) return 1;
+        }
+        return 0;
+    }
+    return all_met(rows) ? 0 : 1;
+}

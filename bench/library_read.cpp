@@ -1,0 +1,76 @@
+#include "library_read.h"
+
+#include <chrono>
+#include <memory>
+
+#include "tqedf.h"
+
+namespace bench {
+
+namespace {
+
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+bool library_open(const std::string& path, opened_recording* out)
+{
+    // The exports fill the general part and the signal records; together they make a header.
+    auto header = std::make_unique<edf_header>();
+    const int32_t handle = tqEdfOpenRead(path.c_str(), header.get(), header->signal_infos);
+    if (handle < 0) return false;
+    out->handle = handle;
+    out->signal_count = header->signal_count;
+    out->annotation_count = header->annotation_count;
+    out->lines.clear();
+    for (int32_t i = 0; i < header->signal_count; ++i) {
+        const edf_signal_info& info = header->signal_infos[i];
+        const double physical_max = info.physical_max, physical_min = info.physical_min;
+        const int32_t digital_max = info.digital_max, digital_min = info.digital_min;
+        const double scale = (physical_max - physical_min) / static_cast<double>(digital_max - digital_min);
+        out->lines.push_back({physical_max / scale - digital_max, scale});
+    }
+    const int64_t duration = header->record_duration;
+    const int32_t per_record = header->signal_count > 0 ? header->signal_infos[0].samples_per_record : 0;
+    out->frames_per_second = duration > 0 ? static_cast<int32_t>(per_record * 10000000LL / duration) : 0;
+    return true;
+}
+
+double library_open_seconds(const std::string& path)
+{
+    auto header = std::make_unique<edf_header>();
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t handle = tqEdfOpenRead(path.c_str(), header.get(), header->signal_infos);
+    const double seconds = since(start);
+    if (handle < 0) return -1;
+    tqEdfClose(handle);
+    return seconds;
+}
+
+double library_read(const std::string& path, value_sink* sink)
+{
+    opened_recording file;
+    if (!library_open(path, &file)) return -1;
+    const size_t frames = file.frames_per_second > 0 ? static_cast<size_t>(file.frames_per_second) : 1;
+    const size_t values = frames * static_cast<size_t>(file.signal_count);
+    std::vector<double> host(values);
+    const auto bytes = static_cast<uint32_t>(values * sizeof(double));
+    bool ok = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int32_t got = tqEdfReadNextData(file.handle, host.data(), bytes);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        sink->take(host.data(), static_cast<size_t>(got) * static_cast<size_t>(file.signal_count));
+    }
+    const double seconds = since(start);
+    tqEdfClose(file.handle);
+    return ok ? seconds : -1;
+}
+
+}  // namespace bench

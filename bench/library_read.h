@@ -1,0 +1,32 @@
+// Reading a recording through the exports, as a host does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raw_read.h"
+
+namespace bench {
+
+// What tqEdfOpenRead tells the host, kept for the readers that follow.
+struct opened_recording {
+    int32_t handle = -1;
+    int32_t signal_count = 0;
+    int32_t frames_per_second = 0;  // of signal 0
+    int64_t annotation_count = 0;
+    std::vector<signal_line> lines; // each ordinary signal's line, as the reader works it out
+};
+
+// tqEdfOpenRead of `path`; false when it is refused. The caller closes the handle.
+bool library_open(const std::string& path, opened_recording* out);
+
+// Seconds taken by tqEdfOpenRead alone (the handle is then closed, untimed); negative when refused.
+double library_open_seconds(const std::string& path);
+
+// Opens `path` (not timed), reads every frame through tqEdfReadNextData with a buffer of one
+// second of frames, handing each block to `sink`, and closes. Returns the seconds of the read
+// loop, or a negative value when the file cannot be read.
+double library_read(const std::string& path, value_sink* sink);
+
+}  // namespace bench

@@ -1,0 +1,414 @@
+#include "measures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "biosig_read.h"
+#include "library_read.h"
+#include "peak_memory.h"
+#include "raw_read.h"
+#include "raw_write.h"
+#include "tqedf.h"
+
+namespace bench {
+
+namespace {
+
+// The start date and time of a written file come from the clock; they may differ.
+constexpr long start_fields_begin = 168;
+constexpr long start_fields_end = 184;
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the sides in turn, `repetitions` times, so that drift of the machine touches them alike.
+// A failed run (negative seconds) fails its side.
+std::vector<double> alternate(int repetitions, const std::vector<std::function<double()>>& sides)
+{
+    std::vector<std::vector<double>> times(sides.size());
+    std::vector<bool> failed(sides.size(), false);
+    for (int r = 0; r < repetitions; ++r) {
+        for (size_t s = 0; s < sides.size(); ++s) {
+            const double t = sides[s]();
+            if (t < 0) failed[s] = true;
+            times[s].push_back(t);
+        }
+    }
+    std::vector<double> medians;
+    for (size_t s = 0; s < sides.size(); ++s) medians.push_back(failed[s] ? -1 : median(times[s]));
+    return medians;
+}
+
+result_row row(const std::string& measure, const std::string& library_name, const std::string& baseline_name,
+               double library, double baseline, ratio_kind kind, double target)
+{
+    result_row r;
+    r.measure = measure;
+    r.library_name = library_name;
+    r.baseline_name = baseline_name;
+    r.unit = kind == ratio_kind::memory ? "KiB" : "s";
+    r.library = library;
+    r.baseline = baseline;
+    r.kind = kind;
+    r.has_target = target > 0;
+    r.target = target;
+    r.failed = library < 0 || baseline < 0;
+    return r;
+}
+
+std::string family(const recording_spec& spec) { return spec.bdf ? "BDF+" : "EDF+"; }
+
+std::string size_text(int64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1e9);
+    return text;
+}
+
+// Equal bytes apart from the start date and time.
+bool same_recording(const std::string& a, const std::string& b)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> x(std::fopen(a.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> y(std::fopen(b.c_str(), "rb"), std::fclose);
+    if (x == nullptr || y == nullptr) return false;
+    std::vector<unsigned char> p(1 << 20), q(1 << 20);
+    long offset = 0;
+    for (;;) {
+        const size_t n = std::fread(p.data(), 1, p.size(), x.get());
+        const size_t m = std::fread(q.data(), 1, q.size(), y.get());
+        if (n != m) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const long at = offset + static_cast<long>(i);
+            if (p[i] != q[i] && (at < start_fields_begin || at >= start_fields_end)) return false;
+        }
+        if (n < p.size()) return true;
+        offset += static_cast<long>(n);
+    }
+}
+
+std::vector<char> file_header(const std::string& path, size_t bytes)
+{
+    std::vector<char> header(bytes);
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return {};
+    const bool ok = std::fread(header.data(), 1, bytes, stream) == bytes;
+    std::fclose(stream);
+    return ok ? header : std::vector<char>{};
+}
+
+std::string scratch_path(const bench_plan& plan, const std::string& name)
+{
+    return plan.data_directory + "/scratch-" + name;
+}
+
+void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
+{
+    const std::string path = recording_file(plan, spec);
+    opened_recording opened;
+    file_layout layout;
+    const bool ready = !path.empty() && library_open(path, &opened) && read_layout(path, &layout);
+    if (opened.handle >= 0) tqEdfClose(opened.handle);
+    const std::string what = "full read " + family(spec) + " " + size_text(spec.file_bytes());
+    if (!ready) {
+        rows->push_back(row(what + " (tqEdfReadNextData)", "", "", -1, -1, ratio_kind::speed, 0.8));
+        return;
+    }
+
+    // A checking pass first, which also brings the file into the page cache for both sides.
+    value_sink library_check{true, 0}, raw_check{true, 0}, biosig_check{true, 0};
+    const bool library_ok = library_read(path, &library_check) >= 0;
+    const bool raw_ok = raw_read(path, layout, opened.lines, &raw_check) >= 0;
+    const bool biosig_ok = biosig_read(path, &biosig_check) >= 0;
+    const bool equal = library_ok && raw_ok && library_check.checksum == raw_check.checksum;
+    const double biosig_gap = std::fabs(biosig_check.checksum - library_check.checksum) /
+                              std::max(1.0, std::fabs(library_check.checksum));
+
+    value_sink library_sink, raw_sink, biosig_sink;
+    const std::vector<double> t = alternate(plan.repetitions, {
+        [&] { return library_read(path, &library_sink); },
+        [&] { return raw_read(path, layout, opened.lines, &raw_sink); },
+        [&] { return biosig_read(path, &biosig_sink); },
+    });
+    const std::string raw_name = "fread of ~1 MiB chunks, converted to the same interleaved doubles in a tight loop";
+    result_row library = row(what + " (tqEdfReadNextData)",
+                             "tqEdfReadNextData with one second of frames per call", raw_name, t[0], t[1],
+                             ratio_kind::speed, 0.8);
+    library.note = equal ? "library and baseline values identical (checksum of every value)"
+                         : "VALUES DIFFER from the baseline";
+    library.failed = library.failed || !equal;
+    rows->push_back(library);
+    result_row peer = row(what + " (BioSig sread)", "libbiosig sread, one data record per call", raw_name, t[2],
+                          t[1], ratio_kind::speed, 0);
+    char note[96];
+    std::snprintf(note, sizeof note, "BioSig's values agree with the library's to %.1e (relative checksum)",
+                  biosig_gap);
+    peer.note = biosig_ok ? note : "BioSig could not read the file";
+    rows->push_back(peer);
+}
+
+void open_row(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
+{
+    const std::string path = recording_file(plan, spec);
+    const std::string what = "open " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfOpenRead)";
+    if (path.empty()) {
+        rows->push_back(row(what, "", "", -1, -1, ratio_kind::time, 1.2));
+        return;
+    }
+    sequential_read(path);  // into the page cache
+    const std::vector<double> t = alternate(plan.repetitions, {
+        [&] { return library_open_seconds(path); },
+        [&] { return sequential_read(path); },
+    });
+    result_row r = row(what, "tqEdfOpenRead: header check and annotation scan",
+                       "one sequential read of the whole file, fread of 1 MiB", t[0], t[1], ratio_kind::time, 1.2);
+    rows->push_back(r);
+}
+
+void write_row(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
+{
+    const frame_pattern pattern(spec);
+    const std::string library_path = scratch_path(plan, "library" + std::string(spec.bdf ? ".bdf" : ".edf"));
+    const std::string raw_path = scratch_path(plan, "raw" + std::string(spec.bdf ? ".bdf" : ".edf"));
+    std::vector<char> header;
+    const std::vector<double> t = alternate(plan.repetitions, {
+        [&] {
+            std::remove(library_path.c_str());
+            const auto start = std::chrono::steady_clock::now();
+            if (!write_with_library(library_path, spec, pattern)) return -1.0;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (header.empty()) header = file_header(library_path, (spec.channels + 2) * size_t{256});
+            return seconds;
+        },
+        [&] {
+            std::remove(raw_path.c_str());
+            return header.empty() ? -1.0 : raw_write(raw_path, spec, pattern, header);
+        },
+    });
+    const bool equal = same_recording(library_path, raw_path);
+    result_row r = row("write " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfWriteData)",
+                       "tqEdfOpenWrite, tqEdfWriteData of 100 frames per call, annotations, tqEdfClose",
+                       "the same bytes encoded in a tight loop, one fwrite and fflush per data record", t[0], t[1],
+                       ratio_kind::speed, 0.8);
+    r.note = equal ? "both files hold the same bytes (apart from the start time)" : "FILES DIFFER";
+    r.failed = r.failed || !equal;
+    rows->push_back(r);
+    std::remove(library_path.c_str());
+    std::remove(raw_path.c_str());
+}
+
+// Lays every annotation of `spec` into its record's slot of a file written without them: one
+// positioned stdio write per slot.
+double raw_lay_annotations(const std::string& path, const recording_spec& spec)
+{
+    const int64_t record_bytes = int64_t{spec.channels} * static_cast<int64_t>(spec.rate) * (spec.bdf ? 3 : 2) + slot_bytes;
+    const int64_t header_bytes = (int64_t{spec.channels} + 2) * 256;
+    std::vector<unsigned char> slots(static_cast<size_t>(spec.annotations()) * slot_bytes);
+    for (int64_t k = 0; k < spec.annotations(); ++k) {
+        if (!annotation_slot(spec, k, true, slots.data() + k * slot_bytes)) return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* stream = std::fopen(path.c_str(), "r+b");
+    if (stream == nullptr) return -1;
+    for (int64_t k = 0; k < spec.annotations(); ++k) {
+        const long at = static_cast<long>(header_bytes + (k + 1) * record_bytes - slot_bytes);
+        if (std::fseek(stream, at, SEEK_SET) != 0) break;
+        if (std::fwrite(slots.data() + k * slot_bytes, 1, slot_bytes, stream) != slot_bytes) break;
+    }
+    std::fclose(stream);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+recording_spec bench_plan::edf() const
+{
+    recording_spec spec;
+    if (smoke) {
+        spec.seconds = 120;
+        spec.annotation_every = 10;
+    }
+    return spec;
+}
+
+recording_spec bench_plan::bdf() const
+{
+    recording_spec spec = edf();
+    spec.bdf = true;
+    return spec;
+}
+
+recording_spec bench_plan::large_edf() const
+{
+    recording_spec spec = edf();
+    spec.seconds *= 10;
+    return spec;
+}
+
+recording_spec bench_plan::annotated() const
+{
+    recording_spec spec;
+    spec.channels = 1;
+    spec.rate = 10.0f;
+    spec.seconds = smoke ? 1000 : 100000;
+    spec.annotation_every = 1;
+    return spec;
+}
+
+std::string recording_file(const bench_plan& plan, const recording_spec& spec)
+{
+    std::string name = spec.name();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '+', 'p');
+    const std::string path = plan.data_directory + "/" + name + (spec.bdf ? ".bdf" : ".edf");
+    if (has_recording_size(path, spec)) return path;
+    std::printf("generating %s (%s) through the library\n", path.c_str(), size_text(spec.file_bytes()).c_str());
+    std::fflush(stdout);
+    const frame_pattern pattern(spec);
+    return write_with_library(path, spec, pattern) ? path : std::string();
+}
+
+void measure_reads(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    read_rows(plan, plan.edf(), rows);
+    read_rows(plan, plan.bdf(), rows);
+}
+
+void measure_opens(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    open_row(plan, plan.edf(), rows);
+    open_row(plan, plan.bdf(), rows);
+}
+
+void measure_writes(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    write_row(plan, plan.edf(), rows);
+    write_row(plan, plan.bdf(), rows);
+}
+
+void measure_close(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    const recording_spec spec = plan.annotated();
+    recording_spec plain = spec;
+    plain.annotation_every = 0;
+    const frame_pattern pattern(spec);
+    const std::string library_path = scratch_path(plan, "annotated-library.edf");
+    const std::string raw_path = scratch_path(plan, "annotated-raw.edf");
+    const std::vector<double> t = alternate(plan.repetitions, {
+        [&] {
+            std::remove(library_path.c_str());
+            if (!write_until_close(library_path, spec, pattern)) return -1.0;
+            const auto start = std::chrono::steady_clock::now();
+            close_written();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        },
+        [&] {
+            std::remove(raw_path.c_str());
+            if (!write_with_library(raw_path, plain, pattern)) return -1.0;
+            return raw_lay_annotations(raw_path, spec);
+        },
+    });
+    const bool equal = same_recording(library_path, raw_path);
+    char what[96];
+    std::snprintf(what, sizeof what, "close with %lld queued annotations", static_cast<long long>(spec.annotations()));
+    result_row r = row(what, "tqEdfClose of a recording of as many data records",
+                       "one fseek and fwrite per annotation slot into the same file written without them", t[0],
+                       t[1], ratio_kind::time, 0);
+    r.note = std::string(equal ? "both files hold the same bytes" : "FILES DIFFER") +
+             "; the target, well under a second, is on the library's time";
+    r.has_target = true;
+    r.library_limit = 0.25;
+    r.failed = r.failed || !equal;
+    rows->push_back(r);
+    std::remove(library_path.c_str());
+    std::remove(raw_path.c_str());
+}
+
+void measure_memory(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    const recording_spec small = plan.edf();
+    const recording_spec large = plan.large_edf();
+    const std::string small_path = recording_file(plan, small);
+    const int64_t idle = child_peak_kib({"child-idle"});
+
+    // Writing: each size written afresh by a child; the large file is then read and deleted.
+    auto write_args = [](const std::string& path, const recording_spec& spec) {
+        return std::vector<std::string>{"child-write", path, spec.bdf ? "1" : "0", std::to_string(spec.channels),
+                                        std::to_string(static_cast<double>(spec.rate)), std::to_string(spec.seconds),
+                                        std::to_string(spec.annotation_every)};
+    };
+    const std::string small_written = scratch_path(plan, "memory-small.edf");
+    const std::string large_written = scratch_path(plan, "memory-large.edf");
+    std::printf("writing and reading %s through the library for the memory measure\n",
+                size_text(large.file_bytes()).c_str());
+    std::fflush(stdout);
+    const int64_t write_small = child_peak_kib(write_args(small_written, small));
+    std::remove(small_written.c_str());
+    const int64_t write_large = child_peak_kib(write_args(large_written, large));
+    const int64_t read_small = small_path.empty() ? -1 : child_peak_kib({"child-read", small_path});
+    const int64_t read_large = child_peak_kib({"child-read", large_written});
+    std::remove(large_written.c_str());
+
+    // The only thing allowed to grow with the recording: the annotation list, in steps of 1000.
+    auto list_kib = [](int64_t count, size_t entry) {
+        return static_cast<double>((count + 999) / 1000 * 1000) * static_cast<double>(entry) / 1024.0;
+    };
+    struct side {
+        const char* name;
+        int64_t small_peak, large_peak;
+        double list_growth;
+    };
+    const side sides[] = {
+        {"read", read_small, read_large,
+         list_kib(large.annotations(), 544) - list_kib(small.annotations(), 544)},
+        {"write", write_small, write_large,
+         list_kib(large.annotations(), 64) - list_kib(small.annotations(), 64)},
+    };
+    for (const side& s : sides) {
+        const double allowed = s.small_peak > 0 ? (s.small_peak + s.list_growth + 256.0) / s.small_peak : 0;
+        result_row r = row(std::string("peak memory, ") + s.name + " EDF+ " + size_text(large.file_bytes()) + " vs " +
+                               size_text(small.file_bytes()),
+                           "VmHWM of a process doing only this, " + size_text(large.file_bytes()),
+                           "the same for " + size_text(small.file_bytes()), static_cast<double>(s.large_peak),
+                           static_cast<double>(s.small_peak), ratio_kind::memory, allowed);
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "allowed growth: the annotation list (%.0f KiB) + 256 KiB; a process that does nothing: %lld KiB",
+                      s.list_growth, static_cast<long long>(idle));
+        r.note = note;
+        rows->push_back(r);
+    }
+}
+
+int child_read(const std::string& path)
+{
+    value_sink sink;
+    if (library_read(path, &sink) < 0) return 1;
+    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
+    return 0;
+}
+
+int child_write(const std::string& path, const recording_spec& spec)
+{
+    const frame_pattern pattern(spec);
+    if (!write_with_library(path, spec, pattern)) return 1;
+    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
+    return 0;
+}
+
+int child_idle()
+{
+    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
+    return 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,70 @@
+// The recordings the benchmarks work on: what a recorder would write, made through the exports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct recording_spec {
+    bool bdf = false;                 // BDF+ (24-bit) instead of EDF+ (16-bit)
+    uint32_t channels = 16;
+    float rate = 180.0f;              // samples per second of every channel
+    int64_t seconds = 86400;          // one data record of 1 s each
+    int64_t annotation_every = 600;   // seconds between annotations; 0 for none
+    float resolution = 0.1f;          // physical units per digital step
+
+    int64_t frames() const { return seconds * static_cast<int64_t>(rate); }
+    int64_t annotations() const { return annotation_every > 0 ? seconds / annotation_every : 0; }
+    int64_t file_bytes() const;
+    std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s"
+};
+
+// Host frames: a fixed pattern of whole 100-frame blocks, repeated over the recording, so that
+// making the samples costs nothing beside writing them.
+class frame_pattern {
+public:
+    explicit frame_pattern(const recording_spec& spec);
+    // `count` frames starting at frame `first`; a block never crosses the end of the pattern.
+    const int32_t* frames(int64_t first) const;
+    int64_t length() const { return length_; }  // frames in the pattern
+
+private:
+    uint32_t channels_;
+    int64_t length_;
+    std::vector<int32_t> values_;
+};
+
+constexpr int32_t frames_per_write = 100;
+
+// The annotation queued at `index`: its onset in seconds and its text.
+double annotation_onset(const recording_spec& spec, int64_t index);
+std::string annotation_text(int64_t index);
+
+// Creates the recording at `path` through tqEdfOpenWrite, tqEdfWriteData (blocks of 100 frames),
+// tqEdfWriteAnnotation and tqEdfClose. False when the library refused the set-up.
+bool write_with_library(const std::string& path, const recording_spec& spec, const frame_pattern& pattern);
+
+// The same in two steps: everything up to the close, then the close. The handle stays open
+// in between; false when the library refused the set-up.
+bool write_until_close(const std::string& path, const recording_spec& spec, const frame_pattern& pattern);
+void close_written();
+// True when the file at `path` holds the bytes of a whole recording of `spec`.
+bool has_recording_size(const std::string& path, const recording_spec& spec);
+
+// Where a file's data records and signals lie, from a minimal reading of its header.
+struct file_layout {
+    int64_t header_bytes = 0;
+    int64_t record_count = 0;
+    int64_t record_bytes = 0;
+    int bytes_per_sample = 2;
+    std::vector<int> samples_per_record;  // every signal in file order
+    std::vector<int64_t> record_position;
+    std::vector<bool> is_annotation;
+};
+
+// False when the file cannot be read or is no EDF/BDF file the benchmarks made.
+bool read_layout(const std::string& path, file_layout* layout);
+
+}  // namespace bench

@@ -1,0 +1,44 @@
+// The results: one table for people, the same rows as JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// How a row's ratio reads.
+enum class ratio_kind {
+    speed,   // baseline time / library time: above 1 the library is faster
+    time,    // library time / baseline time: below 1 the library is faster
+    memory,  // library peak / baseline peak
+};
+
+struct result_row {
+    std::string measure;
+    std::string library_name;   // what the library column measured
+    std::string baseline_name;  // what the baseline column measured
+    std::string unit;           // "s" or "KiB"
+    double library = 0;         // median
+    double baseline = 0;        // median
+    ratio_kind kind = ratio_kind::speed;
+    bool has_target = false;
+    double target = 0;          // the ratio must reach this (speed) or stay at or below it (time, memory)
+    double library_limit = 0;   // when above 0, the target is this much of the library's unit instead
+    std::string note;           // checks made on the side, e.g. equal output
+    bool failed = false;        // a side could not run
+
+    double ratio() const;
+    bool met() const;
+};
+
+struct run_facts {
+    int repetitions = 0;
+    std::string page_cache;     // how the files stood in the page cache
+    std::string data_directory;
+    bool smoke = false;
+};
+
+void print_table(const std::vector<result_row>& rows, const run_facts& facts);
+bool write_json(const std::string& path, const std::vector<result_row>& rows, const run_facts& facts);
+
+}  // namespace bench

@@ -134,6 +134,7 @@ TQEDF_STATIC_ASSERT(offsetof(edf_header, record_count) == 821, "record_count at 
 TQEDF_STATIC_ASSERT(offsetof(edf_header, annotation_count) == 829, "annotation_count at 829");
 TQEDF_STATIC_ASSERT(offsetof(edf_header, signal_infos) == TQEDF_GENERAL_BYTES, "signal_infos at 837");
 
+TQEDF_STATIC_ASSERT(sizeof(float) == 4, "sampleRate and resolution are single-precision values");
 TQEDF_STATIC_ASSERT(sizeof(ChannelDescriptor) == 16, "ChannelDescriptor is 16 bytes");
 TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, enabled) == 0, "enabled at 0");
 TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, sampleRate) == 4, "sampleRate at 4");

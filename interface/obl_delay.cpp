@@ -31,8 +31,8 @@ bool OblDelay::resize(uint32_t channels, uint32_t depth)
 {
     // Built off to the side, so a refused size leaves the line as it was.
     int32_t* blocks = allocate_values(uint64_t{channels} * depth);
-    int32_t* lastFrame = allocate_values(channels);
-    if (blocks == nullptr || lastFrame == nullptr) {
+    int32_t* lastFrame = blocks != nullptr ? allocate_values(channels) : nullptr;
+    if (lastFrame == nullptr) {
         std::free(blocks);
         std::free(lastFrame);
         return false;

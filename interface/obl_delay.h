@@ -12,8 +12,8 @@ public:
     OblDelay(const OblDelay&) = delete;
     OblDelay& operator=(const OblDelay&) = delete;
 
-    // Sizes the line to `channels` blocks of `depth` values and clears it. On a size that cannot
-    // be allocated it returns false and keeps what it held before.
+    // Sizes the line to `channels` blocks of `depth` values and clears it. An empty size, or one
+    // that cannot be allocated, is refused with false, and the line keeps what it held.
     bool resize(uint32_t channels, uint32_t depth);
 
     // Takes the whole frames of `byteCount` bytes (a partial frame is ignored). With `delayedOut`

@@ -43,14 +43,15 @@ TEST(OpenRead, CopiesTheGeneralPartAndTheOrdinarySignalsOnly)
 
     edf_header header;
     std::memcpy(&header, general.data(), TQEDF_GENERAL_BYTES);
-    EXPECT_EQ(header.file_handle, 0);
-    EXPECT_EQ(header.file_kind, 1);
-    EXPECT_EQ(header.signal_count, 3);
-    EXPECT_EQ(header.record_count, 2);
-    EXPECT_EQ(header.record_duration, 10000000);
-    EXPECT_EQ(header.recording_length, 20000000);
-    EXPECT_EQ(header.annotation_count, 2);
-    EXPECT_EQ(header.start_year, 2024);
+    // Unary + copies a packed field: gtest must not bind a reference to it.
+    EXPECT_EQ(+header.file_handle, 0);
+    EXPECT_EQ(+header.file_kind, 1);
+    EXPECT_EQ(+header.signal_count, 3);
+    EXPECT_EQ(+header.record_count, 2);
+    EXPECT_EQ(+header.record_duration, 10000000);
+    EXPECT_EQ(+header.recording_length, 20000000);
+    EXPECT_EQ(+header.annotation_count, 2);
+    EXPECT_EQ(+header.start_year, 2024);
     EXPECT_EQ(general[TQEDF_GENERAL_BYTES], untouched);  // exactly 837 bytes
 
     const std::vector<std::string> labels = {"EEG", "ECG", "Resp"};
@@ -59,9 +60,9 @@ TEST(OpenRead, CopiesTheGeneralPartAndTheOrdinarySignalsOnly)
         edf_signal_info info;
         std::memcpy(&info, signals.data() + n * TQEDF_SIGNAL_INFO_BYTES, sizeof info);
         EXPECT_EQ(std::string(info.signal_label).substr(0, labels[n].size()), labels[n]);
-        EXPECT_EQ(info.samples_per_record, samples[n]);
-        EXPECT_EQ(info.sample_total, 2 * samples[n]);
-        EXPECT_EQ(info.digital_max, 32767);
+        EXPECT_EQ(+info.samples_per_record, samples[n]);
+        EXPECT_EQ(+info.sample_total, 2 * samples[n]);
+        EXPECT_EQ(+info.digital_max, 32767);
     }
     EXPECT_EQ(signals[3 * TQEDF_SIGNAL_INFO_BYTES], untouched);  // exactly 672 bytes
     EXPECT_EQ(signals.back(), untouched);

@@ -62,19 +62,20 @@ TYPED_TEST(RoundTrip, WrittenSamplesAndAnnotationsReadBack)
     edf_header header;
     std::vector<edf_signal_info> infos(2);
     ASSERT_EQ(tqEdfOpenRead(path.c_str(), &header, infos.data()), 0);
-    EXPECT_EQ(header.file_kind, TypeParam::fileKind);
-    EXPECT_EQ(header.signal_count, 2);
-    EXPECT_EQ(header.record_count, 2);
-    EXPECT_EQ(header.record_duration, 10000000);
-    EXPECT_EQ(header.annotation_count, 2);
+    // Unary + copies a packed field: gtest must not bind a reference to it.
+    EXPECT_EQ(+header.file_kind, TypeParam::fileKind);
+    EXPECT_EQ(+header.signal_count, 2);
+    EXPECT_EQ(+header.record_count, 2);
+    EXPECT_EQ(+header.record_duration, 10000000);
+    EXPECT_EQ(+header.annotation_count, 2);
     EXPECT_EQ(std::string(infos[0].signal_label).substr(0, 8), "Pressure");
     EXPECT_EQ(std::string(infos[1].signal_label).substr(0, 5), "Pulse");
     EXPECT_EQ(std::string(infos[0].physical_unit).substr(0, 4), "mmHg");
     for (const edf_signal_info& info : infos) {
-        EXPECT_EQ(info.samples_per_record, rate);
-        EXPECT_EQ(info.digital_max, TypeParam::digitalMax);
-        EXPECT_EQ(info.physical_max, double(TypeParam::digitalMax));  // resolution 1
-        EXPECT_EQ(info.physical_min, -double(TypeParam::digitalMax) - 1);
+        EXPECT_EQ(+info.samples_per_record, rate);
+        EXPECT_EQ(+info.digital_max, TypeParam::digitalMax);
+        EXPECT_EQ(+info.physical_max, double(TypeParam::digitalMax));  // resolution 1
+        EXPECT_EQ(+info.physical_min, -double(TypeParam::digitalMax) - 1);
     }
 
     // Read in odd blocks: each frame gives the clamped values of channels 0 and 1.

@@ -67,7 +67,7 @@ TEST(WriteData, UnfinishedRecordWaitsForTheNextCall)
     const std::string path = testFilePath();
     ASSERT_EQ(openWrite(path, 0, channels(2, 3.0f)).result, 0);
     const std::vector<int32_t> values = frames(6, 2);
-    const size_t header = 3 * 256;
+    const size_t header = (2 + 1 + 1) * 256;  // two signals and the annotation signal
     const size_t record = 2 * 3 * 2 + 114;
     EXPECT_EQ(tqEdfWriteData(0, values.data(), 7), 0);  // less than a frame: nothing at all
     EXPECT_EQ(readFileBytes(path).size(), 0u);

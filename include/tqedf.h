@@ -154,7 +154,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char *path, void *general, void
  * Reads the next frames of the file last opened by tqEdfOpenRead: one physical value per
  * ordinary signal per frame, interleaved, as many whole frames as `bytes` holds.
  * Returns the frames delivered for the first signal (0 at the end), -1 when the file is
- * closed, -2 when the buffer holds no whole frame. The handle argument is not consulted.
+ * closed, -2 when the buffer holds no whole frame or the file has no ordinary signal.
+ * The handle argument is not consulted.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double *samples, uint32_t bytes);
 

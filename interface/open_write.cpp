@@ -26,18 +26,13 @@ bool blocksHoldEverySignal(const ChannelDescriptor* channels, uint32_t count, do
     return true;
 }
 
+// The recorder's channel 0 measures pressure and channel 1 the pulse; the rest are generic.
 void labelChannel(int handle, int channel)
 {
-    char label[16];
-    std::snprintf(label, sizeof label, "CH %d", channel + 1);
-    const char* dimension = "mV";
-    if (channel == 0) {
-        std::strcpy(label, "Pressure");
-        dimension = "mmHg";
-    } else if (channel == 1) {
-        std::strcpy(label, "Pulse");
-        dimension = "V";
-    }
+    char generic[16];
+    std::snprintf(generic, sizeof generic, "CH %d", channel + 1);
+    const char* label = channel == 0 ? "Pressure" : channel == 1 ? "Pulse" : generic;
+    const char* dimension = channel == 0 ? "mmHg" : channel == 1 ? "V" : "mV";
     const int labelResult = edf_set_label(handle, channel, label);
     if (labelResult != 0) logMessage("edf_set_label() = %d", labelResult);
     const int dimensionResult = edf_set_physical_dimension(handle, channel, dimension);

@@ -26,7 +26,7 @@ int run_check(const check_options& options)
             recording file(path);
             if (!options.quiet) line = path + ": ok (" + summary(file) + ")\n";
         } catch (const refused_file& e) {
-            line = path + ": refused: " + e.reason + "\n";
+            line = path + (e.unreadable ? ": cannot be read: " : ": refused: ") + e.reason + "\n";
             ++refused;
         }
         write_stdout(line);

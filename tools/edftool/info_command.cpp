@@ -24,10 +24,8 @@ std::string joined_fields(const std::vector<std::pair<std::string, std::string>>
     return out.empty() ? "(not given)" : out;
 }
 
-std::string range_text(double low, double high, int decimals)
-{
-    return trimmed_text(low, decimals) + " .. " + trimmed_text(high, decimals);
-}
+// Physical limits as the header holds them; digital limits are integers anyway.
+std::string range_text(double low, double high) { return shortest_text(low) + " .. " + shortest_text(high); }
 
 std::string text_report(const recording& file)
 {
@@ -44,10 +42,9 @@ std::string text_report(const recording& file)
     signals.add_row({"#", "label", "unit", "per record", "rate/Hz", "physical", "digital", "prefiltering", "transducer"});
     for (int n = 0; n < file.signal_count(); ++n) {
         const edf_signal_info& s = file.signal(n);
-        int decimals = decimals_for_step(file.step(n));
         signals.add_row({std::to_string(n + 1), file.label(n), file.unit(n), std::to_string(s.samples_per_record),
-                         trimmed_text(file.sample_rate(n), 6), range_text(s.physical_min, s.physical_max, decimals),
-                         range_text(s.digital_min, s.digital_max, 0), trim_right(s.prefiltering),
+                         trimmed_text(file.sample_rate(n), 6), range_text(s.physical_min, s.physical_max),
+                         range_text(s.digital_min, s.digital_max), trim_right(s.prefiltering),
                          trim_right(s.transducer_type)});
     }
     return file.path() + "\n" + general.render({}, "  ") + "\n" + count_text(file.signal_count(), "signal") + "\n" +

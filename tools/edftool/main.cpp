@@ -85,6 +85,18 @@ int run(int argc, char** argv)
         ->capture_default_str()
         ->check(CLI::Range(300, 20000));
 
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string commands;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+            known = known || command->get_name() == argv[1];
+            commands += (commands.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            std::fprintf(stderr, "edftool: there is no command '%s' (commands: %s)\n", argv[1], commands.c_str());
+            return exit_usage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -40,6 +40,10 @@ int32_t to_digital(double value, float resolution, family f)
     return static_cast<int32_t>(steps);
 }
 
+// The library keeps annotation times in units of 0.0001 s, cut toward zero; a host that
+// wants 25.2 s to stay 25.2 s (and not 25.1999) hands over half a unit more.
+double on_grid(double seconds) { return std::round(seconds * 10000) / 10000 + 0.00005; }
+
 // The library reports nothing when it cannot create the file; find out first, in words.
 void check_creatable(const std::string& path)
 {
@@ -66,7 +70,8 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
         }
         tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t)));
         for (const demo_event& e : patient.take_events())
-            if (tqEdfWriteAnnotation(recorder_handle, e.onset, e.duration, e.text.c_str()) != 0)
+            if (tqEdfWriteAnnotation(recorder_handle, on_grid(e.onset), e.duration < 0 ? -1 : on_grid(e.duration),
+                                     e.text.c_str()) != 0)
                 throw tool_error("the library refused the annotation '" + e.text + "'");
         done += size;
         bar.update(done, frames);

@@ -10,11 +10,13 @@
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
+#include "engine/result_codes.h"
 
 recording::recording(const std::string& path) : path_(path), header_(new edf_header())
 {
     std::string reason;
-    if (open_for_reading(path, header_.get(), &reason) != 0) throw refused_file(path, reason);
+    int code = open_for_reading(path, header_.get(), &reason);
+    if (code != 0) throw refused_file(path, reason, code == edf_error_file_open);
     handle_ = header_->file_handle;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/number_parse.h"
 #include "engine/read/open_read.h"
 #include "engine/result_codes.h"
+#include "edftool/text_output.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ std::string why_not_openable(const std::string& path)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "it is a directory";
     file_ptr stream(std::fopen(path.c_str(), "rb"));
     if (!stream) return std::strerror(errno);
     return "it cannot be opened";
@@ -51,6 +51,24 @@ std::string why_short(const std::string& path)
            " signals needs " + std::to_string(int64_t{edf_signal_header_bytes} * (signals + 1));
 }
 
+// "signal 3 'EEG Fp1': digital maximum is "40000"; it must be within -32768..32767". Signals are counted
+// from 1, as info lists them; data records from 0, so that with one-second records record 17
+// is the one that starts at 17 s.
+std::string diagnosis_text(const edf_diagnostic& d)
+{
+    std::string where;
+    if (d.signal >= 0) where = "signal " + std::to_string(d.signal + 1) + " '" + trim_right(std::string(d.label, strnlen(d.label, sizeof d.label))) + "'";
+    if (d.record >= 0) where += (where.empty() ? "" : ", ") + std::string("data record ") + std::to_string(d.record);
+    std::string what = d.field;
+    if (d.found[0]) {
+        what += " is \"" + std::string(d.found) + "\"";
+        if (d.required[0]) what += "; it must be " + std::string(d.required);
+    } else if (d.required[0]) {
+        what += ": " + std::string(d.required);
+    }
+    return where.empty() ? what : where + ": " + what;
+}
+
 std::string reason_for(const std::string& path, int code)
 {
     switch (code) {
@@ -74,7 +92,14 @@ int open_for_reading(const std::string& path, edf_header* header, std::string* r
         *reason = "its path is longer than the 1023 bytes the reader takes";
         return edf_error_argument;
     }
-    if (edf_open_for_reading(path.c_str(), header, edf_annotations_all) == 0) return 0;
-    *reason = reason_for(path, header->file_kind);
-    return header->file_kind;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *reason = "it is a directory";
+        return edf_error_file_open;
+    }
+    edf_diagnostic diagnostic{};
+    if (edf_open_for_reading_diagnosed(path.c_str(), header, edf_annotations_all, &diagnostic) == 0) return 0;
+    int code = header->file_kind;
+    *reason = code == edf_error_format && diagnostic.code != 0 ? diagnosis_text(diagnostic) : reason_for(path, code);
+    return code;
 }

@@ -74,14 +74,14 @@ tick_window resolve_window(const recording& file, const time_window& window)
     int64_t end = saturating_add(start, file.header().recording_length);
     tick_window ticks{window.from ? seconds_to_ticks(*window.from, "--from") : start,
                       window.to ? seconds_to_ticks(*window.to, "--to") : end};
-    if (ticks.from >= ticks.to)
-        throw tool_error("--from " + ticks_as_seconds(ticks.from) + " must come before --to " + ticks_as_seconds(ticks.to));
     if (ticks.from >= end)
         throw tool_error("--from " + ticks_as_seconds(ticks.from) + " s lies after the recording's end at " +
                          ticks_as_seconds(end) + " s");
     if (ticks.to <= start)
         throw tool_error("--to " + ticks_as_seconds(ticks.to) + " s lies before the recording's start at " +
                          ticks_as_seconds(start) + " s");
+    if (ticks.from >= ticks.to)
+        throw tool_error("--from " + ticks_as_seconds(ticks.from) + " must come before --to " + ticks_as_seconds(ticks.to));
     ticks.from = std::max(ticks.from, start);
     ticks.to = std::min(ticks.to, end);
     return ticks;

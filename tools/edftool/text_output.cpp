@@ -15,6 +15,13 @@ std::string fixed_text(double value, int decimals)
     return out;
 }
 
+std::string shortest_text(double value)
+{
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : "nan";
+}
+
 std::string trimmed_text(double value, int decimals)
 {
     std::string out = fixed_text(value, decimals);
@@ -40,7 +47,8 @@ int decimals_for_step(double step)
     step = std::fabs(step);
     if (!(step > 0) || !std::isfinite(step)) return 6;
     // One digit more than the step needs, so neighbouring values never print alike.
-    double digits = std::ceil(-std::log10(step) - 1e-9) + 1;
+    // Steps read from 8-character header texts are a hair off round numbers (0.0099999...).
+    double digits = std::ceil(-std::log10(step) - 1e-4) + 1;
     return static_cast<int>(std::clamp(digits, 0.0, 15.0));
 }
 

@@ -6,6 +6,8 @@
 
 // `value` with exactly `decimals` fraction digits (0..17).
 std::string fixed_text(double value, int decimals);
+// The shortest text that reads back as `value` ("327.6699", "0.1").
+std::string shortest_text(double value);
 // `value` with at most `decimals` fraction digits, trailing zeros (and a bare point) dropped.
 std::string trimmed_text(double value, int decimals);
 // Ticks of 100 ns as seconds: every digit that is there, nothing more ("12.5", "0.0000001").

@@ -8,8 +8,12 @@ struct tool_error : std::runtime_error {
     explicit tool_error(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A file the reader refuses, with the reason in words.
+// A file the reader cannot open (`unreadable`) or refuses, with the reason in words.
 struct refused_file : tool_error {
-    refused_file(const std::string& file, const std::string& why) : tool_error(file + ": " + why), reason(why) {}
+    refused_file(const std::string& file, const std::string& why, bool cannot_open)
+        : tool_error(file + ": " + why), reason(why), unreadable(cannot_open)
+    {
+    }
     std::string reason;
+    bool unreadable;
 };

@@ -71,6 +71,7 @@ demo_patient::demo_patient(double rate, int channels, double seconds)
     script_.push_back({at(0.58), 1.2, "Cough"});
     double zeroing = std::min(3.0, seconds * 0.9 - at(0.86));
     if (zeroing > 0.5) script_.push_back({at(0.86), zeroing, "Zero calibration"});
+    for (demo_event& e : script_) e.duration = std::min(e.duration, seconds - e.onset);  // within the recording
     beats_.push_back({-0.6, heart_interval, false});
 }
 
@@ -95,7 +96,7 @@ void demo_patient::plan_beats_until(double t)
         // Two premature ventricular beats, each followed by its compensatory pause.
         bool ectopic = false;
         for (double part : {0.22, 0.71})
-            if (std::fabs(next_time - seconds_ * part) < heart_interval / 2 && !last.ectopic) ectopic = true;
+            if (std::fabs(next_time - seconds_ * part) < heart_interval / 2 && !last.ectopic && next_time > 1) ectopic = true;
         double interval = heart_interval * (1 + 0.045 * std::sin(breath_phase(next_time))) + 0.012 * gauss_noise();
         if (ectopic) {
             double coupling = 0.62 * last.interval;  // the beat comes early...

@@ -64,6 +64,8 @@ nlohmann::ordered_json fields_json(const std::vector<std::pair<std::string, std:
     return out;
 }
 
+// Values of the packed header records are copied out (int64_t{...}) before they go into the
+// JSON: a reference to a packed field may be misaligned.
 std::string json_report(const recording& file)
 {
     const edf_header& h = file.header();
@@ -74,24 +76,24 @@ std::string json_report(const recording& file)
     out["start"] = start_text(file);
     out["start_fraction_seconds"] = ticks_to_seconds(h.start_fraction);
     out["record_duration_seconds"] = file.record_seconds();
-    out["record_count"] = h.record_count;
+    out["record_count"] = int64_t{h.record_count};
     out["length_seconds"] = ticks_to_seconds(h.recording_length);
     out["patient"] = fields_json(patient_fields(file));
     out["recording"] = fields_json(recording_fields(file));
-    out["annotation_count"] = h.annotation_count;
+    out["annotation_count"] = int64_t{h.annotation_count};
     out["signals"] = nlohmann::ordered_json::array();
     for (int n = 0; n < file.signal_count(); ++n) {
         const edf_signal_info& s = file.signal(n);
         out["signals"].push_back({{"number", n + 1},
                                   {"label", file.label(n)},
                                   {"unit", file.unit(n)},
-                                  {"samples_per_record", s.samples_per_record},
+                                  {"samples_per_record", int32_t{s.samples_per_record}},
                                   {"sample_rate_hz", file.sample_rate(n)},
-                                  {"samples", s.sample_total},
-                                  {"physical_min", s.physical_min},
-                                  {"physical_max", s.physical_max},
-                                  {"digital_min", s.digital_min},
-                                  {"digital_max", s.digital_max},
+                                  {"samples", int64_t{s.sample_total}},
+                                  {"physical_min", double{s.physical_min}},
+                                  {"physical_max", double{s.physical_max}},
+                                  {"digital_min", int32_t{s.digital_min}},
+                                  {"digital_max", int32_t{s.digital_max}},
                                   {"prefiltering", trim_right(s.prefiltering)},
                                   {"transducer", trim_right(s.transducer_type)}});
     }

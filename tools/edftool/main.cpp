@@ -35,6 +35,9 @@ int run(int argc, char** argv)
     CLI::App app{"Look into EDF, EDF+, BDF and BDF+ recordings, and make a demo recording.", "edftool"};
     app.require_subcommand(1, 1);
     app.fallthrough(false);
+    app.footer("Times are seconds from the start time in the header, as annotation onsets are. export writes a row\n"
+               "per sample instant of the union of the signals' sample times; a signal without a sample at that\n"
+               "instant leaves its cell empty.");
 
     info_options info;
     CLI::App* info_command = app.add_subcommand("info", "what a recording holds: type, start, length, signals");
@@ -72,7 +75,7 @@ int run(int argc, char** argv)
         ->check(CLI::Range(1, 100000));
     record_command->add_option("--channels", record.channels, "channels: pressure, pulse, ECG, respiration, EEG...")
         ->capture_default_str()
-        ->check(CLI::Range(1, 512));
+        ->check(CLI::Range(1, 511));  // a file holds 512 signals, one of them for annotations
 
     plot_options plot;
     double plot_from = 0, plot_to = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "edftool/commands.h"
@@ -81,7 +82,13 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
 // Reads the new file back and makes sure it is what was asked for.
 std::string verify(const record_options& options)
 {
-    recording file(options.output);
+    std::unique_ptr<recording> opened;
+    try {
+        opened = std::make_unique<recording>(options.output);
+    } catch (const refused_file& e) {
+        throw tool_error("the library's recording does not open: " + e.reason);
+    }
+    const recording& file = *opened;
     if (file.signal_count() != options.channels)
         throw tool_error(options.output + " holds " + std::to_string(file.signal_count()) + " signals, not " +
                          std::to_string(options.channels));

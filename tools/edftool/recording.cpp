@@ -60,7 +60,8 @@ std::string recording::type_name() const
 
 int recording::annotation_count() const
 {
-    return static_cast<int>(std::min<int64_t>(header_->annotation_count, INT_MAX));
+    int64_t count = header_->annotation_count;  // a copy: the public record is packed
+    return static_cast<int>(std::min<int64_t>(count, INT_MAX));
 }
 
 edf_annotation recording::annotation(int index) const
@@ -74,7 +75,8 @@ void recording::seek(int n, int64_t k)
 {
     edf_file* file = edf_reader_at(handle_);
     edf_signal& s = file->signals[file->data_signals[n]];
-    s.read_position = std::clamp<int64_t>(k, 0, signal(n).sample_total);
+    int64_t total = signal(n).sample_total;  // a copy: the public record is packed
+    s.read_position = std::clamp<int64_t>(k, 0, total);
 }
 
 int recording::read(int n, int count, double* buffer)

@@ -46,7 +46,9 @@ std::string why_short(const std::string& path)
         std::fread(count_text, 1, edf_field_signal_count.width, stream.get()) !=
             static_cast<size_t>(edf_field_signal_count.width))
         return "its header is cut short";
-    int signals = static_cast<int>(edf_text_to_double(count_text));
+    double declared = edf_text_to_double(count_text);
+    if (!(declared >= 1 && declared <= 9999)) return "its header is cut short";  // four digits at most
+    int signals = static_cast<int>(declared);
     return "the file holds " + std::to_string(size) + " bytes, but a header for " + std::to_string(signals) +
            " signals needs " + std::to_string(int64_t{edf_signal_header_bytes} * (signals + 1));
 }

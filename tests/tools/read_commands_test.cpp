@@ -124,6 +124,13 @@ TEST(Plot, DrawsALanePerSignalAndTheAnnotationsOfTheStretch)
     EXPECT_EQ(count_of(svg, "<polyline"), 1u);
     EXPECT_NE(svg.find(">Fast-flush test<"), std::string::npos);  // at 8.4 s
     EXPECT_EQ(svg.find(">Cough<"), std::string::npos);            // at 11.6 s
+
+    // Annotation text may be Latin-1; the picture stays valid UTF-8.
+    std::string bytes = read_file(dir.path("demo.edf"));
+    bytes.replace(bytes.find("Cough"), 5, "C\xE9ugh");
+    write_file(dir.path("latin1.edf"), bytes);
+    ASSERT_EQ(run_edftool({"plot", dir.path("latin1.edf"), "-o", dir.path("latin1.svg")}).status, 0);
+    EXPECT_NE(read_file(dir.path("latin1.svg")).find(">C\xEF\xBF\xBDugh<"), std::string::npos);
 }
 
 }  // namespace

@@ -36,11 +36,16 @@ int run_plot(const plot_options& options)
                          type_text(file) + "  ·  started " + start_text(file) + "  ·  showing " + trimmed_text(from, 6) +
                              " to " + trimmed_text(to, 6) + " s of " + length_text(file),
                          from, to, options.width, {}, markers_in(file, from, to)};
+    std::vector<sample_range> ranges;
     int64_t total = 0, done = 0;
-    for (int n : signals) total += samples_in(file, n, window).end - samples_in(file, n, window).first;
-    progress_bar bar("plotting " + options.file);
     for (int n : signals) {
-        sample_range range = samples_in(file, n, window);
+        ranges.push_back(samples_in(file, n, window));
+        total += ranges.back().end - ranges.back().first;
+    }
+    progress_bar bar("plotting " + options.file);
+    for (size_t i = 0; i < signals.size(); ++i) {
+        int n = signals[i];
+        sample_range range = ranges[i];
         plot_lane lane{file.label(n), file.unit(n), trimmed_text(file.sample_rate(n), 3) + " Hz",
                        trace(from, to, plot_area_width(options.width), range.end - range.first)};
         sample_clock clock = file.clock(n);

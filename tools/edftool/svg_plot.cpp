@@ -26,7 +26,7 @@ const char* const lane_colours[] = {"#c8283c", "#2a6fdb", "#1f9d6b", "#d9822b", 
 std::string escaped(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
+    for (char c : valid_utf8(text)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

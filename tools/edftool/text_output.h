@@ -16,6 +16,9 @@ std::string ticks_as_seconds(int64_t ticks);
 inline double ticks_to_seconds(int64_t ticks) { return static_cast<double>(ticks) / 1e7; }
 // `text` on one line: tabs and line breaks become spaces.
 std::string one_line(std::string text);
+// `text` as valid UTF-8: each byte that starts no well-formed sequence becomes U+FFFD (header
+// and annotation bytes may be Latin-1 or worse; an XML document must not be).
+std::string valid_utf8(const std::string& text);
 // The value of a number text of digits and at most one point ("2", "0.5"), or 0.
 double decimal_value(const std::string& text);
 // Fraction digits that tell apart physical values one digital step (`step`) apart.

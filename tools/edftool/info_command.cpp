@@ -18,7 +18,7 @@ std::string joined_fields(const std::vector<std::pair<std::string, std::string>>
     if (fields.size() == 1) return fields[0].second.empty() ? "(blank)" : fields[0].second;
     std::string out;
     for (const auto& [name, value] : fields) {
-        if (value.empty()) continue;
+        if (value.empty() || value == "X") continue;  // "X" is how EDF+ says "not known"
         out += (out.empty() ? "" : ", ") + name + " " + value;
     }
     return out.empty() ? "(not given)" : out;

@@ -189,7 +189,7 @@ int check_record_duration(const fixed_check& c)
     c.file->record_seconds = seconds;
     if (seconds < duration_lower_bound)
         return c.refuse(field, "data-record duration", "duration-negative", "not below -0.000001 s");
-    // Exponents can make a duration that no tick count holds (or no number at all: 0E400).
+    // Exponents can make a duration that no tick count holds.
     if (!(std::fabs(seconds) < duration_upper_bound))
         return c.refuse(field, "data-record duration", "duration-range", "a duration that fits 64-bit ticks of 100 ns");
     c.file->record_duration = edf_duration_to_ticks(text);

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Limits that pass every field rule but leave no finite, non-zero step per digital unit.
 TEST(SignalHeaders, RefusesPhysicalRangesThatCannotScale)
 {
-    const std::pair<const char*, const char*> ranges[] = {{"-1E308", "1E308"}, {"0", "0E400"}, {"1E400", "0"}};
+    const std::pair<const char*, const char*> ranges[] = {{"-1E308", "1E308"}, {"1E400", "0"}, {"-1E400", "1E400"}};
     for (const auto& range : ranges) {
         file_builder builder(file_kind::edf);
         builder.signal(0).physical_min = range.first;

@@ -50,6 +50,7 @@ bool edf_path_fits(const char* path)
 void edf_free_record(edf_file* file)
 {
     if (file == nullptr) return;
+    std::free(file->window.bytes);
     std::free(file->signals);
     std::free(file);
 }

@@ -33,6 +33,15 @@ struct edf_signal {
     int64_t read_position;     // next sample to return, counted from the start of the file
 };
 
+// Whole data records of a file being read, read ahead with one large read and served to every
+// signal (and to the annotation scan) from memory; see engine/read/record_window.h.
+struct edf_record_window {
+    unsigned char* bytes;      // room for capacity_records records; null until first used
+    int64_t first_record;      // the record at bytes[0]
+    int64_t valid_bytes;       // bytes the last fill read: short where the stream ended early
+    int32_t capacity_records;
+};
+
 // One open file. Allocated zero-filled; lives in a slot of edf_open_files.
 struct edf_file {
     std::FILE* stream;
@@ -75,6 +84,7 @@ struct edf_file {
     int32_t annotation_capacity;
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
+    edf_record_window window;  // reading: freed with the record
 };
 
 // One annotation extracted when a file is opened for reading.

@@ -1,7 +1,5 @@
 // tqEdfReadNextData: the next frames of every ordinary signal as physical values, interleaved.
 #include <cstddef>
-#include <memory>
-#include <new>
 
 #include "engine/read/samples.h"
 #include "interface/interface_state.h"
@@ -16,16 +14,13 @@ TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t /*handle*/, double* sampl
     const uint32_t frames = bytes / frameBytes;
     if (frames == 0 || samples == nullptr) return -2;
 
-    std::unique_ptr<double[]> scratch(new (std::nothrow) double[frames]);
-    if (scratch == nullptr) return -1;
     const int count = static_cast<int>(frames);  // at most 2^32 / 8
     int32_t result = -2;
     for (int32_t i = 0; i < signalCount; ++i) {
-        const int delivered =
-            edf_get_physical_samples(readHeader.file_handle, i, count, scratch.get());
-        for (int j = 0; j < delivered; ++j) {
-            samples[size_t(j) * size_t(signalCount) + size_t(i)] = scratch[size_t(j)];
-        }
+        // Each signal's values land at their places in the frames; a signal whose read fails
+        // or finds nothing left stores nothing, as if read into a scratch array first.
+        const int delivered = edf_get_physical_samples_strided(readHeader.file_handle, i, count, samples + i,
+                                                               static_cast<size_t>(signalCount));
         if (i == 0) result = delivered;
     }
     return result;

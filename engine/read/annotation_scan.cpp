@@ -1,5 +1,6 @@
 // Extracting the annotations of an EDF+ or BDF+ file being opened: one pass over the data
-// records, the time-keeping of each record, and every TAL of every annotation signal.
+// records (many records per read, through the record window), the time-keeping of each
+// record, and every TAL of every annotation signal.
 #include "engine/read/annotation_scan.h"
 
 #include <cinttypes>
@@ -10,6 +11,7 @@
 #include "engine/handle_table.h"
 #include "engine/read/checked_int.h"
 #include "engine/read/open_read.h"
+#include "engine/read/record_window.h"
 #include "engine/read/tal.h"
 #include "engine/result_codes.h"
 
@@ -90,6 +92,31 @@ int refuse_record(edf_diagnostic* diagnostic, int64_t record, const char* rule, 
     return edf_error_format;
 }
 
+// The annotation bytes of record `record` (`length` bytes from `start` within it): from the
+// record window when the records fit one, so that one read brings many records; otherwise
+// with a read of their own into the scan's buffer.
+int record_span(edf_file* file, scan_state& state, int64_t record, int32_t start, int32_t length,
+                const unsigned char** bytes, edf_diagnostic* diagnostic)
+{
+    if (edf_window_ready(file)) {
+        *bytes = edf_window_bytes(file, record, start, length);
+        if (*bytes == nullptr) return refuse_record(diagnostic, record, "record-short", "a complete data record");
+        return 0;
+    }
+    if (state.record == nullptr) {
+        state.record = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length)));
+        if (state.record == nullptr)
+            return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "memory", "room for one data record");
+    }
+    const int64_t offset = file->header_bytes + record * int64_t{file->record_bytes} + start;
+    if (edf_seek(file->stream, offset, SEEK_SET) != 0)
+        return refuse_record(diagnostic, record, "record-seek", "a data record where the header puts it");
+    if (std::fread(state.record, 1, static_cast<size_t>(length), file->stream) != static_cast<size_t>(length))
+        return refuse_record(diagnostic, record, "record-short", "a complete data record");
+    *bytes = state.record;
+    return 0;
+}
+
 }  // namespace
 
 int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_diagnostic* diagnostic)
@@ -103,28 +130,23 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
     scan_state state;
     file->start_fraction = 0;
     if (count > 0) {
-        // One read per record covers every annotation signal: from the first one's bytes to the
-        // last one's end (signals lie in file order).
+        // The bytes of every annotation signal of a record lie in one span: from the first one's
+        // bytes to the last one's end (signals lie in file order).
         const edf_signal& first = file->signals[file->annotation_signals[0]];
         const edf_signal& last = file->signals[file->annotation_signals[count - 1]];
         const int32_t span_start = first.record_position;
         const int32_t span_bytes = last.record_position + last.samples_per_record * bytes_per_sample - span_start;
-        state.record = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(span_bytes)));
-        if (state.record == nullptr)
-            return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "memory", "room for one data record");
         const edf_tal_walk walk_first{true, annotation_mode == edf_annotations_until_recording_ends && count == 1};
         const edf_tal_walk walk_more{false, false};
         int64_t previous = 0;
         for (int64_t i = 0; i < file->record_count; ++i) {
-            const int64_t offset = file->header_bytes + i * int64_t{file->record_bytes} + span_start;
-            if ((i == 0 || span_bytes != file->record_bytes) && edf_seek(file->stream, offset, SEEK_SET) != 0)
-                return refuse_record(diagnostic, i, "record-seek", "a data record where the header puts it");
-            if (std::fread(state.record, 1, static_cast<size_t>(span_bytes), file->stream) != static_cast<size_t>(span_bytes))
-                return refuse_record(diagnostic, i, "record-short", "a complete data record");
+            const unsigned char* span = nullptr;
+            const int read = record_span(file, state, i, span_start, span_bytes, &span, diagnostic);
+            if (read != 0) return read;
             for (int32_t j = 0; j < count; ++j) {
                 const int signal_index = file->annotation_signals[j];
                 const edf_signal& signal = file->signals[signal_index];
-                const unsigned char* bytes = state.record + (signal.record_position - span_start);
+                const unsigned char* bytes = span + (signal.record_position - span_start);
                 const int32_t length = signal.samples_per_record * bytes_per_sample;
                 int result = 0;
                 if (bytes[length - 1] != 0x00) {
@@ -144,6 +166,8 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
             }
         }
     }
+    // Samples are read from the file as it is when they are read, not as the scan saw it.
+    edf_window_forget(file);
     // Publish the list last: a failed scan leaves the handle's slot as it was.
     edf_read_annotation_lists[handle] = state.list.entries;
     file->annotation_count = state.list.count;

@@ -1,0 +1,76 @@
+#include "engine/read/record_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/file_offset.h"
+
+namespace {
+
+// Where the bytes lie in the window, or -1 when the last fill did not read them.
+int64_t window_offset(const edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    const edf_record_window& window = file->window;
+    if (record < window.first_record) return -1;
+    const int64_t at = (record - window.first_record) * file->record_bytes + offset;
+    return at + length <= window.valid_bytes ? at : -1;
+}
+
+// A short read (the file shrank after it was opened) keeps what it got: the records before the
+// end stay readable, as they would be read straight from the stream.
+void fill(edf_file* file, int64_t record)
+{
+    edf_record_window& window = file->window;
+    window.first_record = record;
+    window.valid_bytes = 0;
+    int64_t records = file->record_count - record;
+    if (records > window.capacity_records) records = window.capacity_records;
+    if (records <= 0) return;
+    const int64_t position = file->header_bytes + record * file->record_bytes;
+    if (edf_seek(file->stream, position, SEEK_SET) != 0) return;
+    const size_t bytes = static_cast<size_t>(records * file->record_bytes);
+    window.valid_bytes = static_cast<int64_t>(std::fread(window.bytes, 1, bytes, file->stream));
+}
+
+}  // namespace
+
+bool edf_window_ready(edf_file* file)
+{
+    if (file->window.bytes != nullptr) return true;
+    if (file->record_bytes <= 0 || file->record_bytes > edf_window_budget || file->record_count <= 0) return false;
+    int64_t capacity = edf_window_budget / file->record_bytes;
+    if (capacity > file->record_count) capacity = file->record_count;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity * file->record_bytes)));
+    if (bytes == nullptr) return false;  // the caller reads signal by signal instead
+    file->window = edf_record_window{bytes, 0, 0, static_cast<int32_t>(capacity)};
+    return true;
+}
+
+const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    int64_t at = window_offset(file, record, offset, length);
+    if (at < 0) {
+        fill(file, record);
+        at = window_offset(file, record, offset, length);
+        if (at < 0) return nullptr;
+    }
+    return file->window.bytes + at;
+}
+
+void edf_window_forget(edf_file* file)
+{
+    file->window.first_record = 0;
+    file->window.valid_bytes = 0;
+}
+
+const unsigned char* edf_window_span(edf_file* file, int64_t first, int64_t last, int64_t end)
+{
+    if (last - first >= file->window.capacity_records) return nullptr;
+    const edf_record_window& window = file->window;
+    const auto held = [&] { return first >= window.first_record && window_offset(file, last, end, 0) >= 0; };
+    if (!held()) {
+        fill(file, first);
+        if (!held()) return nullptr;
+    }
+    return window.bytes + (first - window.first_record) * file->record_bytes;
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,17 +52,46 @@ void OblDelay::push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCou
     if (channels_ == 0 || depth_ == 0) return;
     const uint64_t frameBytes = uint64_t{channels_} * sizeof(int32_t);
     const uint64_t frameCount = byteCount / frameBytes;
+    if (frameCount == 0) return;
+    if (delayedOut == nullptr) return accumulate(frames, frameCount);
     for (uint64_t f = 0; f < frameCount; ++f) {
         for (uint32_t j = 0; j < channels_; ++j) {
             int32_t& slot = blocks_[size_t{j} * depth_ + position_];
             lastFrame_[j] = frames[j];
-            if (delayedOut != nullptr) delayedOut[j] = slot;
+            delayedOut[j] = slot;
             slot = lastFrame_[j];
         }
         frames += channels_;
-        if (delayedOut != nullptr) delayedOut += channels_;
+        delayedOut += channels_;
         if (++position_ == depth_) position_ = 0;
     }
+}
+
+// The same without the delayed output, as the interface pushes: the fields in locals (stores
+// into the blocks could otherwise alias them), four channels per step (a loop of one store
+// per step costs more than the store), and the last frame copied once at the end.
+void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
+{
+    const uint32_t channels = channels_;
+    const uint32_t depth = depth_;
+    const size_t d1 = depth, d2 = 2 * d1, d3 = 3 * d1, d4 = 4 * d1;
+    int32_t* const blocks = blocks_;
+    uint32_t position = position_;
+    for (uint64_t f = 0; f < frameCount; ++f, frames += channels) {
+        int32_t* slot = blocks + position;
+        const int32_t* in = frames;
+        uint32_t j = 0;
+        for (; j + 4 <= channels; j += 4, slot += d4, in += 4) {
+            slot[0] = in[0];
+            slot[d1] = in[1];
+            slot[d2] = in[2];
+            slot[d3] = in[3];
+        }
+        for (; j < channels; ++j, slot += d1) *slot = *in++;
+        if (++position == depth) position = 0;
+    }
+    position_ = position;
+    std::memcpy(lastFrame_, frames - channels, size_t{channels} * sizeof(int32_t));
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

@@ -32,6 +32,7 @@ public:
 
 private:
     void release();
+    void accumulate(const int32_t* frames, uint64_t frameCount);
 
     int32_t* blocks_ = nullptr;     // channel after channel, `depth` values each
     uint32_t channels_ = 0;

@@ -39,8 +39,14 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* sampl
     if (channelCount == 0 || samples == nullptr) return 0;  // no recording is set up
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
     const uint32_t frames = bytes / frameBytes;  // a partial frame is dropped, not kept
-    for (uint32_t f = 0; f < frames; ++f) {
-        frameDelay.push(samples + size_t{f} * channelCount, nullptr, frameBytes);
+    // The frames go in as runs that end where the blocks are complete (the position wraps to
+    // 0 only there), which is the same as pushing them one at a time.
+    uint32_t f = 0;
+    while (f < frames) {
+        const uint32_t room = frameDelay.depth() > frameDelay.position() ? frameDelay.depth() - frameDelay.position() : 1;
+        const uint32_t run = frames - f < room ? frames - f : room;
+        frameDelay.push(samples + size_t{f} * channelCount, nullptr, run * frameBytes);
+        f += run;
         if (frameDelay.position() == 0) writeRecord(handle);
     }
     return 0;

@@ -13,13 +13,24 @@
 
 namespace {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool little_endian_host = true;  // a value's low bytes are its first bytes in memory
+#else
+constexpr bool little_endian_host = false;
+#endif
+
+// Blocks up to this size are encoded on the stack; larger ones on the heap.
+constexpr size_t stack_block_bytes = 8192;
+
 // The maximum is applied first, the minimum second.
-int32_t clamp(int32_t value, const edf_signal& signal)
+int32_t clamp(int32_t value, int32_t low, int32_t high)
 {
-    if (value > signal.digital_max) value = signal.digital_max;
-    if (value < signal.digital_min) value = signal.digital_min;
+    if (value > high) value = high;
+    if (value < low) value = low;
     return value;
 }
+
+int32_t clamp(int32_t value, const edf_signal& signal) { return clamp(value, signal.digital_min, signal.digital_max); }
 
 // Little-endian two's complement in 2 or 3 bytes.
 void encode(unsigned char* out, int32_t value, int sample_bytes)
@@ -30,10 +41,40 @@ void encode(unsigned char* out, int32_t value, int sample_bytes)
     if (sample_bytes == 3) out[2] = static_cast<unsigned char>((bits >> 16) & 0xFF);
 }
 
+// Tight loops the compiler vectorises: the limits in registers, and on a little-endian host a
+// 2-byte sample stored as the value's low half, a 3-byte one as the low bytes of a 4-byte store
+// that the next sample overwrites (the last one byte by byte, so nothing passes the block).
+void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = clamp(samples[i], low, high);
+        if (little_endian_host) {
+            const auto half = static_cast<uint16_t>(static_cast<uint32_t>(v));
+            std::memcpy(out + 2 * i, &half, sizeof half);
+        } else {
+            encode(out + 2 * i, v, 2);
+        }
+    }
+}
+
+void encode_bdf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
+{
+    int32_t i = 0;
+    if (little_endian_host) {
+        for (; i + 1 < count; ++i) {
+            const auto bits = static_cast<uint32_t>(clamp(samples[i], low, high));
+            std::memcpy(out + 3 * i, &bits, sizeof bits);
+        }
+    }
+    for (; i < count; ++i) encode(out + 3 * i, clamp(samples[i], low, high), 3);
+}
+
 void encode_block(unsigned char* out, const int32_t* samples, const edf_signal& signal, int sample_bytes)
 {
-    for (int i = 0; i < signal.samples_per_record; ++i) {
-        encode(out + i * sample_bytes, clamp(samples[i], signal), sample_bytes);
+    if (sample_bytes == 3) {
+        encode_bdf(out, samples, signal.samples_per_record, signal.digital_min, signal.digital_max);
+    } else {
+        encode_edf(out, samples, signal.samples_per_record, signal.digital_min, signal.digital_max);
     }
 }
 
@@ -75,12 +116,13 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
     const bool last = signal + 1 == file->signal_count;
     const size_t sample_part = static_cast<size_t>(target.samples_per_record) * sample_bytes;
     const size_t size = sample_part + (last ? static_cast<size_t>(file->annotation_bytes) : 0);
-    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    unsigned char on_stack[stack_block_bytes];
+    unsigned char* block = size <= sizeof on_stack ? on_stack : static_cast<unsigned char*>(std::malloc(size));
     if (block == nullptr) return edf_error_argument;
     encode_block(block, samples, target, sample_bytes);
     if (last) fill_annotation_slots(block + sample_part, file, file->record_count);
     const size_t written = std::fwrite(block, 1, size, file->stream);
-    std::free(block);
+    if (block != on_stack) std::free(block);
     if (written != size) {
         edf_seek(file->stream, block_offset(file, signal), SEEK_SET);
         return edf_error_argument;

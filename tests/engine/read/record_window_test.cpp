@@ -1,0 +1,195 @@
+// The record window: whole data records read ahead and served to every signal. Files here have
+// records of a quarter window, so that a window holds three of them and reading a file of ten
+// records refills it; and records larger than a window, which are read signal by signal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/handle_table.h"
+#include "engine/read/annotation_fetch.h"
+#include "engine/read/record_window.h"
+#include "engine/read/samples.h"
+#include "support/edf_builder.h"
+#include "support/file_traits.h"
+#include "support/reader.h"
+
+namespace {
+
+using edf_test::file_builder;
+
+template <typename Family>
+class RecordWindow : public ::testing::Test {};
+
+using families = ::testing::Types<edf_test::edf_family, edf_test::bdf_family>;
+TYPED_TEST_SUITE(RecordWindow, families, edf_test::family_names);
+
+// Signal 0 of `per_record` samples, the annotation signal, signal 1 of 7 samples; 10 records.
+template <typename Family>
+file_builder layout(int per_record)
+{
+    file_builder builder(Family::plus);
+    edf_test::signal_spec a, b;
+    a.samples_per_record = per_record;
+    b.label = "ECG";
+    b.samples_per_record = 7;
+    b.physical_min = "-5.5";
+    b.physical_max = "12.25";
+    builder.signals({a, builder.annotation_signal(), b}).records(10);
+    return builder;
+}
+
+template <typename Family>
+int quarter_window() { return static_cast<int>(edf_window_budget / (4 * Family::bytes_per_sample)); }
+template <typename Family>
+int beyond_window() { return static_cast<int>(edf_window_budget / Family::bytes_per_sample) + 10; }
+
+std::vector<double> expected_values(const file_builder& builder, int file_index, int64_t from, int64_t count)
+{
+    std::vector<double> values;
+    for (int64_t k = from; k < from + count; ++k) values.push_back(builder.physical(file_index, builder.digital(file_index, k)));
+    return values;
+}
+
+// Both public signals read in turn, `block` samples each per round, as the interface does:
+// through the plain call, and through the strided call into interleaved frames.
+struct in_turn {
+    std::vector<double> a, b;
+};
+
+in_turn read_in_turn(int handle, int block, bool strided)
+{
+    in_turn out;
+    std::vector<double> frames(2 * static_cast<size_t>(block));
+    for (;;) {
+        int got[2];
+        for (int s = 0; s < 2; ++s) {
+            got[s] = strided ? edf_get_physical_samples_strided(handle, s, block, frames.data() + s, 2)
+                             : edf_get_physical_samples(handle, s, block, frames.data() + s * block);
+            std::vector<double>& into = s == 0 ? out.a : out.b;
+            for (int j = 0; j < got[s]; ++j) into.push_back(strided ? frames[2 * size_t(j) + s] : frames[s * size_t(block) + j]);
+        }
+        if (got[0] <= 0 && got[1] <= 0) break;
+    }
+    return out;
+}
+
+void expect_near(const std::vector<double>& got, const std::vector<double>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-6 * (1 + std::abs(want[i]))) << i;
+}
+
+TYPED_TEST(RecordWindow, BlockSizeAndOrderNeverChangeTheResult)
+{
+    for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
+        SCOPED_TRACE(per_record);
+        const file_builder builder = layout<TypeParam>(per_record);
+        const std::vector<double> a = expected_values(builder, 0, 0, 10 * int64_t{per_record});
+        const std::vector<double> b = expected_values(builder, 2, 0, 70);
+        // Blocks inside a record, of one record, and longer than a window holds.
+        for (const int block : {7, per_record - 1, per_record, 3 * per_record + 5}) {
+            SCOPED_TRACE(block);
+            for (const bool strided : {false, true}) {
+                edf_test::opened_file file(builder);
+                ASSERT_TRUE(file.ok());
+                const in_turn got = read_in_turn(file.handle(), block, strided);
+                expect_near(got.a, a);
+                expect_near(got.b, b);
+            }
+            edf_test::opened_file alone(builder);  // one signal alone, then the other
+            ASSERT_TRUE(alone.ok());
+            expect_near(edf_test::read_all(alone.handle(), 1, block), b);
+            expect_near(edf_test::read_all(alone.handle(), 0, block), a);
+        }
+    }
+}
+
+// Requests of the two signals at records far apart, in an order that moves the window back and
+// forth (a request that starts before the window and ends inside it among them).
+TYPED_TEST(RecordWindow, SignalsFarApartGetTheirOwnValues)
+{
+    const int per_record = quarter_window<TypeParam>();
+    const file_builder builder = layout<TypeParam>(per_record);
+    struct step {
+        int signal;
+        int count;
+    };
+    const step steps[] = {{0, 2 * per_record}, {1, 28}, {0, per_record + 1}, {1, 7}, {0, 3}, {1, 30}, {0, 2 * per_record}};
+    for (const bool strided : {false, true}) {
+        SCOPED_TRACE(strided);
+        edf_test::opened_file file(builder);
+        ASSERT_TRUE(file.ok());
+        int64_t position[2] = {0, 0};
+        for (const step& s : steps) {
+            std::vector<double> buffer(2 * static_cast<size_t>(s.count));
+            const int got = strided ? edf_get_physical_samples_strided(file.handle(), s.signal, s.count, buffer.data(), 2)
+                                    : edf_get_physical_samples(file.handle(), s.signal, s.count, buffer.data());
+            ASSERT_EQ(got, s.count);
+            std::vector<double> values;
+            for (int j = 0; j < got; ++j) values.push_back(buffer[strided ? 2 * size_t(j) : size_t(j)]);
+            expect_near(values, expected_values(builder, s.signal == 0 ? 0 : 2, position[s.signal], s.count));
+            position[s.signal] += s.count;
+        }
+    }
+}
+
+// The file is cut inside signal 0 of record 4 after it was opened: what lies before the cut
+// reads, what lies behind it gives -1 and leaves the position; the strided call stores nothing.
+TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
+{
+    for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
+        SCOPED_TRACE(per_record);
+        const file_builder builder = layout<TypeParam>(per_record);
+        edf_test::opened_file file(builder);
+        ASSERT_TRUE(file.ok());
+        std::vector<uint8_t> bytes = builder.bytes();
+        const int64_t half = per_record / 2;
+        bytes.resize(static_cast<size_t>(builder.header_bytes() + 4 * builder.record_bytes() +
+                                         half * TypeParam::bytes_per_sample));
+        edf_test::temp_file shorter(bytes);
+        std::FILE*& stream = edf_open_files[file.handle()]->stream;
+        std::fclose(stream);
+        stream = std::fopen(shorter.c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        const int h = file.handle();
+        const edf_signal* signals = edf_open_files[h]->signals;
+
+        std::vector<double> values(5 * static_cast<size_t>(per_record), 0.0);
+        ASSERT_EQ(edf_get_physical_samples(h, 0, static_cast<int>(4 * per_record + half), values.data()),
+                  4 * per_record + half);
+        EXPECT_EQ(edf_get_physical_samples(h, 0, 1, values.data()), -1);
+        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
+
+        std::vector<double> frames(2 * 30, -7.0);
+        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 28, frames.data() + 1, 2), 28);  // records 0 to 3
+        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 1, frames.data() + 1, 2), -1);
+        EXPECT_EQ(frames[2 * 28 + 1], -7.0);
+        EXPECT_EQ(signals[2].read_position, 28);
+        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 1, frames.data(), 0), -1);  // no stride
+    }
+}
+
+// The annotation scan reads the records through the window too, refilling it as it goes, or
+// record by record when a record is larger than a window.
+TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
+{
+    for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
+        SCOPED_TRACE(per_record);
+        file_builder builder = layout<TypeParam>(per_record);
+        builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(9, edf_test::tal("+9.5", {"last"}));
+        edf_test::opened_file file(builder);
+        ASSERT_TRUE(file.ok()) << file.kind();
+        ASSERT_EQ(file.header().annotation_count, 2);
+        edf_annotation last{};
+        ASSERT_EQ(edf_fetch_annotation(file.handle(), 1, &last), 0);
+        EXPECT_EQ(last.onset_ticks, 95000000);
+        EXPECT_STREQ(last.description, "last");
+
+        builder.annotation_bytes(7, "+99\x14\x14");  // a late record out of step
+        EXPECT_EQ(edf_test::open_code(builder.bytes()), -3);
+    }
+}
+
+}  // namespace

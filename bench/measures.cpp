@@ -71,7 +71,11 @@ std::string family(const recording_spec& spec) { return spec.bdf ? "BDF+" : "EDF
 std::string size_text(int64_t bytes)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1e9);
+    if (bytes >= 100000000) {
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
     return text;
 }
 

@@ -15,18 +15,28 @@ struct closer {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
+// The tightest plain loops for this machine (little-endian x86): a 2-byte sample loads as an
+// int16_t, a 3-byte one as the low bytes of a 4-byte load (the last one byte by byte).
 void convert_edf(const unsigned char* in, int count, signal_line line, double* out, size_t stride)
 {
-    for (int i = 0; i < count; ++i, in += 2) {
-        const int32_t d = ((in[0] | (in[1] << 8)) ^ 0x8000) - 0x8000;
+    for (int i = 0; i < count; ++i) {
+        int16_t d;
+        std::memcpy(&d, in + 2 * i, sizeof d);
         out[static_cast<size_t>(i) * stride] = (d + line.offset) * line.scale;
     }
 }
 
 void convert_bdf(const unsigned char* in, int count, signal_line line, double* out, size_t stride)
 {
-    for (int i = 0; i < count; ++i, in += 3) {
-        const int32_t d = ((in[0] | (in[1] << 8) | (in[2] << 16)) ^ 0x800000) - 0x800000;
+    int i = 0;
+    for (; i + 1 < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, in + 3 * i, sizeof bits);
+        const int32_t d = static_cast<int32_t>(bits << 8) >> 8;
+        out[static_cast<size_t>(i) * stride] = (d + line.offset) * line.scale;
+    }
+    for (; i < count; ++i) {
+        const int32_t d = ((in[3 * i] | (in[3 * i + 1] << 8) | (in[3 * i + 2] << 16)) ^ 0x800000) - 0x800000;
         out[static_cast<size_t>(i) * stride] = (d + line.offset) * line.scale;
     }
 }

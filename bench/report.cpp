@@ -72,6 +72,7 @@ bool result_row::met() const
 {
     const double r = ratio();
     if (!has_target) return true;
+    if (library_limit > 0) return !failed && library <= library_limit;
     if (std::isnan(r)) return false;
     return kind == ratio_kind::speed ? r >= target : r <= target;
 }
@@ -118,7 +119,8 @@ bool write_json(const std::string& path, const std::vector<result_row>& rows, co
                      "     \"library_measures\": \"%s\", \"baseline_measures\": \"%s\", \"note\": \"%s\"}%s\n",
                      escaped(row.measure).c_str(), row.failed ? "null" : json_number(row.library).c_str(),
                      json_number(row.baseline).c_str(), row.unit.c_str(), json_number(row.ratio()).c_str(),
-                     kind_name(row.kind), row.library_limit > 0 ? "library" : "ratio", row.has_target ? json_number(row.library_limit > 0 ? row.library_limit : row.target).c_str() : "null",
+                     kind_name(row.kind), row.has_target ? json_number(row.library_limit > 0 ? row.library_limit : row.target).c_str() : "null",
+                     row.library_limit > 0 ? "library" : "ratio",
                      !row.has_target ? "null" : row.met() ? "true" : "false", escaped(row.library_name).c_str(),
                      escaped(row.baseline_name).c_str(), escaped(row.note).c_str(), i + 1 < rows.size() ? "," : "");
     }

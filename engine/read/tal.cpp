@@ -59,6 +59,20 @@ bool make_room(edf_annotation_list* list)
     return true;
 }
 
+// The first byte from `from` on that is not 0x00, or `length` when there is none; eight bytes
+// a step, since most of an annotation signal is padding.
+size_t first_non_zero(const unsigned char* bytes, size_t from, size_t length)
+{
+    size_t i = from;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != 0) break;
+    }
+    while (i < length && bytes[i] == 0x00) ++i;
+    return i;
+}
+
 // The TAL being read: tokens are spans of the signal's bytes, never copied until stored.
 struct tal_state {
     size_t token_start = 0;
@@ -147,13 +161,16 @@ int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_t
                                         tal.token_length);
                 tal.start_tal();
             }
-            ++zeros;
+            if (++zeros == 2) {
+                // After two consecutive 0x00 bytes only 0x00 may follow, up to the end.
+                const size_t next = first_non_zero(bytes, i + 1, static_cast<size_t>(length));
+                if (next == static_cast<size_t>(length)) return 0;
+                return refuse_token(diagnostic, "tal-after-padding", "annotation list",
+                                    "only 0x00 after two consecutive 0x00 bytes", bytes + next, 1);
+            }
             continue;
         }
-        if (zeros > 1)
-            return refuse_token(diagnostic, "tal-after-padding", "annotation list",
-                                "only 0x00 after two consecutive 0x00 bytes", bytes + i, 1);
-        zeros = 0;
+        zeros = 0;  // a second 0x00 in a row ends the walk above
         if (byte != edf_tal_text_end && byte != edf_tal_duration_mark) {
             if (tal.token_length == 0) tal.token_start = i;
             ++tal.token_length;

@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         tal_case{"onset_many_digits", keeping + "+99999999999999999999\x14\0"s, edf_error_format, {}},
         tal_case{"text_without_end", keeping + "+5\x14" "A\0"s, edf_error_format, {}},
         tal_case{"tal_after_two_zeros", keeping + "+5\x14\0\0+6\x14\0"s, edf_error_format, {}},
+        tal_case{"stray_byte_deep_in_the_padding", keeping + std::string(21, '\0') + "x"s + std::string(9, '\0'),
+                 edf_error_format, {}},
         tal_case{"onset_without_sign", keeping + "5\x14\0"s, edf_error_format, {}},
         tal_case{"onset_ends_with_point", keeping + "+5.\x14\0"s, edf_error_format, {}},
         tal_case{"onset_point_after_sign", keeping + "+.5\x14\0"s, edf_error_format, {}},

@@ -59,12 +59,13 @@ int refuse_onset_time(edf_diagnostic* diagnostic, const char* rule, const unsign
 }
 
 // The time-keeping onset of record `record`: the file's start fraction in the first record,
-// then exactly one record duration after the previous record's.
+// then exactly one record duration after the previous record's. The walk of the signal then
+// goes on behind it.
 int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes, int32_t length,
-                      int64_t* previous, edf_diagnostic* diagnostic)
+                      int64_t* previous, edf_tal_walk* walk, edf_diagnostic* diagnostic)
 {
     int64_t onset = 0;
-    int result = edf_read_time_keeping(bytes, length, &onset, diagnostic);
+    int result = edf_read_time_keeping(bytes, length, &onset, diagnostic, &walk->time_keeping_bytes);
     if (result != 0) return result;
     if (record == 0) {
         if (onset >= edf_ticks_per_second)
@@ -82,6 +83,7 @@ int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes
         }
     }
     *previous = onset;
+    walk->time_keeping_onset = onset;
     return 0;
 }
 
@@ -136,7 +138,7 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
         const edf_signal& last = file->signals[file->annotation_signals[count - 1]];
         const int32_t span_start = first.record_position;
         const int32_t span_bytes = last.record_position + last.samples_per_record * bytes_per_sample - span_start;
-        const edf_tal_walk walk_first{true, annotation_mode == edf_annotations_until_recording_ends && count == 1};
+        edf_tal_walk walk_first{true, annotation_mode == edf_annotations_until_recording_ends && count == 1};
         const edf_tal_walk walk_more{false, false};
         int64_t previous = 0;
         for (int64_t i = 0; i < file->record_count; ++i) {
@@ -154,7 +156,7 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
                                         "0x00 as the last byte of the signal in every data record");
                     edf_diagnose_found(diagnostic, bytes + length - 1, 1);
                 } else if (j == 0) {
-                    result = check_record_time(file, i, bytes, length, &previous, diagnostic);
+                    result = check_record_time(file, i, bytes, length, &previous, &walk_first, diagnostic);
                 }
                 if (result == 0) result = edf_walk_annotation_signal(bytes, length, j == 0 ? walk_first : walk_more,
                                                                      &state.list, diagnostic);

@@ -125,7 +125,8 @@ bool edf_is_duration_text(const unsigned char* text, size_t length)
     return digits_and_one_point(text, length);
 }
 
-int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks, edf_diagnostic* diagnostic)
+int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks, edf_diagnostic* diagnostic,
+                          int32_t* tal_bytes)
 {
     const char* field = "time-keeping annotation";
     // The first 0x14 lies within the first length - 2 bytes, so that 0x14 0x00 can follow it.
@@ -141,6 +142,7 @@ int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* t
                             "0x14 0x14 (an empty text) right after the onset", bytes, onset_length + 2);
     const edf_onset_status status = edf_parse_onset(bytes, onset_length, ticks);
     if (status != edf_onset_ok) return refuse_onset(diagnostic, status, bytes, onset_length);
+    if (tal_bytes != nullptr) *tal_bytes = static_cast<int32_t>(onset_length + 2);
     return 0;
 }
 
@@ -150,7 +152,16 @@ int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_t
     tal_state tal;
     int zeros = 0;  // consecutive 0x00 bytes just read
     int signal_texts = 0;
-    for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
+    size_t i = 0;
+    if (how.time_keeping_signal && how.time_keeping_bytes > 0) {
+        // Where the walk would stand after the time-keeping onset and its empty text.
+        tal.onset_seen = true;
+        tal.onset_ticks = how.time_keeping_onset;
+        tal.tal_texts = 1;
+        signal_texts = 1;
+        i = static_cast<size_t>(how.time_keeping_bytes);
+    }
+    for (; i < static_cast<size_t>(length); ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0x00) {
             if (zeros == 0) {

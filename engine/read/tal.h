@@ -24,14 +24,19 @@ struct edf_annotation_list {
     int32_t capacity;
 };
 
-// The onset of the time-keeping TAL that begins the first annotation signal of a record.
-// 0, or -3 with the diagnostic filled.
+// The onset of the time-keeping TAL that begins the first annotation signal of a record, and
+// (when `tal_bytes` is given) the bytes of its onset and its two 0x14. 0, or -3 with the
+// diagnostic filled.
 int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks,
-                          edf_diagnostic* diagnostic);
+                          edf_diagnostic* diagnostic, int32_t* tal_bytes = nullptr);
 
 struct edf_tal_walk {
     bool time_keeping_signal;     // the record's first annotation signal: its first text is not an annotation
     bool stop_at_recording_ends;  // stop after an annotation whose text begins "Recording ends"
+    // The time-keeping onset and empty text already read by edf_read_time_keeping: the walk
+    // goes on behind them, as if it had read them itself. 0 when not.
+    int32_t time_keeping_bytes = 0;
+    int64_t time_keeping_onset = 0;
 };
 
 // Checks the TALs of one annotation signal (its last byte already known to be 0x00) and appends

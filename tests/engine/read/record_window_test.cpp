@@ -181,10 +181,10 @@ TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
         builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(9, edf_test::tal("+9.5", {"last"}));
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok()) << file.kind();
-        ASSERT_EQ(file.header().annotation_count, 2);
+        ASSERT_EQ(+file.header().annotation_count, 2);  // packed fields by value
         edf_annotation last{};
         ASSERT_EQ(edf_fetch_annotation(file.handle(), 1, &last), 0);
-        EXPECT_EQ(last.onset_ticks, 95000000);
+        EXPECT_EQ(+last.onset_ticks, 95000000);
         EXPECT_STREQ(last.description, "last");
 
         builder.annotation_bytes(7, "+99\x14\x14");  // a late record out of step

@@ -222,6 +222,7 @@ int edf_get_physical_samples_strided(int handle, int signal, int count, double* 
         read_runs(r, r.count, source, buffer, stride);
     } else {
         // Decoded aside first, so that a stream ending early stores nothing.
+        if (static_cast<uint64_t>(r.count) > SIZE_MAX / sizeof(double)) return -1;  // a 32-bit size_t
         auto* values = static_cast<double*>(std::malloc(static_cast<size_t>(r.count) * sizeof(double)));
         if (values == nullptr) return -1;
         const bool read = read_request(r, values);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "biosig_read.h"
+#include "engine/records.h"
 #include "library_read.h"
 #include "peak_memory.h"
 #include "raw_read.h"
@@ -355,39 +356,55 @@ void measure_memory(const bench_plan& plan, std::vector<result_row>* rows)
     std::printf("writing and reading %s through the library for the memory measure\n",
                 size_text(large.file_bytes()).c_str());
     std::fflush(stdout);
-    const int64_t write_small = child_peak_kib(write_args(small_written, small));
+    // Each child's peak varies by some pages from run to run: the median of a few.
+    const int runs = plan.smoke ? 1 : 3;
+    auto median_peak = [runs](const std::function<int64_t()>& child) {
+        std::vector<double> peaks;
+        for (int r = 0; r < runs; ++r) {
+            const int64_t peak = child();
+            if (peak < 0) return int64_t{-1};
+            peaks.push_back(static_cast<double>(peak));
+        }
+        return static_cast<int64_t>(median(peaks));
+    };
+    const int64_t write_small = median_peak([&] { return child_peak_kib(write_args(small_written, small)); });
     std::remove(small_written.c_str());
-    const int64_t write_large = child_peak_kib(write_args(large_written, large));
-    const int64_t read_small = small_path.empty() ? -1 : child_peak_kib({"child-read", small_path});
-    const int64_t read_large = child_peak_kib({"child-read", large_written});
+    const int64_t write_large = median_peak([&] { return child_peak_kib(write_args(large_written, large)); });
+    const int64_t read_small =
+        small_path.empty() ? -1 : median_peak([&] { return child_peak_kib({"child-read", small_path}); });
+    const int64_t read_large = median_peak([&] { return child_peak_kib({"child-read", large_written}); });
     std::remove(large_written.c_str());
 
-    // The only thing allowed to grow with the recording: the annotation list, in steps of 1000.
-    auto list_kib = [](int64_t count, size_t entry) {
-        return static_cast<double>((count + 999) / 1000 * 1000) * static_cast<double>(entry) / 1024.0;
+    // The only thing allowed to grow with the recording is the annotation list. It grows in
+    // steps, and a reallocation may hold the old block beside the new one for a moment: its
+    // peak is its last block and the one before.
+    auto list_peak_kib = [](int64_t count, size_t entry) {
+        const int64_t step = edf_annotation_list_step;
+        const int64_t capacity = (count + step - 1) / step * step;
+        const int64_t previous = capacity > step ? capacity - step : 0;
+        return static_cast<double>(capacity + previous) * static_cast<double>(entry) / 1024.0;
     };
     struct side {
         const char* name;
         int64_t small_peak, large_peak;
-        double list_growth;
+        double list_peak;
     };
     const side sides[] = {
-        {"read", read_small, read_large,
-         list_kib(large.annotations(), 544) - list_kib(small.annotations(), 544)},
-        {"write", write_small, write_large,
-         list_kib(large.annotations(), 64) - list_kib(small.annotations(), 64)},
+        {"read", read_small, read_large, list_peak_kib(large.annotations(), sizeof(edf_read_annotation_entry))},
+        {"write", write_small, write_large, list_peak_kib(large.annotations(), sizeof(edf_write_annotation_entry))},
     };
     for (const side& s : sides) {
-        const double allowed = s.small_peak > 0 ? (s.small_peak + s.list_growth + 256.0) / s.small_peak : 0;
+        const double allowed = s.small_peak > 0 ? (s.small_peak + s.list_peak + 256.0) / s.small_peak : 0;
         result_row r = row(std::string("peak memory, ") + s.name + " EDF+ " + size_text(large.file_bytes()) + " vs " +
                                size_text(small.file_bytes()),
                            "VmHWM of a process doing only this, " + size_text(large.file_bytes()),
                            "the same for " + size_text(small.file_bytes()), static_cast<double>(s.large_peak),
                            static_cast<double>(s.small_peak), ratio_kind::memory, allowed);
-        char note[160];
+        char note[200];
         std::snprintf(note, sizeof note,
-                      "allowed growth: the annotation list (%.0f KiB) + 256 KiB; a process that does nothing: %lld KiB",
-                      s.list_growth, static_cast<long long>(idle));
+                      "grew by %lld KiB; allowed: the annotation list at its peak (%.0f KiB) + 256 KiB; "
+                      "a process that does nothing: %lld KiB",
+                      static_cast<long long>(s.large_peak - s.small_peak), s.list_peak, static_cast<long long>(idle));
         r.note = note;
         rows->push_back(r);
     }

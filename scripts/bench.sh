@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Measures the library against the limits of this machine and against BioSig, each measure as a
+# ratio to its baseline run in the same process, medians of several repetitions. Builds an
+# optimised tree in build/bench, keeps the generated recordings in build/bench-data (about
+# 1.3 GB; the 5 GB one of the memory measure is made and deleted on the spot), prints the table
+# and writes it as JSON to build/bench/results.json. Exits 1 when a target is missed.
+# Arguments go to tqedf_bench: --repetitions N, --only read|open|write|close|memory, --no-large.
+# Not part of scripts/test.sh; its smoke mode runs there under ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+need_packages cmake ninja-build g++ pkg-config libbiosig-dev libgtest-dev
+need_packages libcli11-dev nlohmann-json3-dev  # the tools, configured with the rest
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_BENCH=ON \
+      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build/bench -j "$(nproc)" --target tqedf_bench
+build/bench/bench/tqedf_bench --data build/bench-data --json build/bench/results.json "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Installs what a fresh machine lacks.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the 32-bit Windows DLL and its tests under
+# Wine. Installs what a fresh machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -21,3 +22,13 @@ cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== Windows DLL (MinGW-w64 i686, the tests under Wine)"
+need_architecture i386
+need_packages g++-mingw-w64-i686-posix googletest wine wine32:i386
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DTQEDF_LINUX_FIXED_RECORDING="$PWD/build/release/tests/windows/fixed_recording" >/dev/null
+cmake --build build/windows -j "$jobs"
+ctest --test-dir build/windows --output-on-failure -j "$jobs"
+WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s

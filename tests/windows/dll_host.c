@@ -111,6 +111,17 @@ static void record(const exports *e, const char *path)
     expect(e->close(0) == 0, "tqEdfClose of the recording");
 }
 
+/* Header text reads back as the file holds it: padded with spaces to the field's width. */
+static int same_text(const char *field, const char *expected)
+{
+    size_t length = strlen(expected), i;
+    if (strncmp(field, expected, length) != 0) return 0;
+    for (i = length; field[i] != '\0'; ++i) {
+        if (field[i] != ' ') return 0;
+    }
+    return 1;
+}
+
 static void check_header(const edf_header *header, const edf_signal_info *infos)
 {
     static const char *labels[signals] = {"Pressure", "Pulse"};
@@ -122,12 +133,14 @@ static void check_header(const edf_header *header, const edf_signal_info *infos)
     expect(header->record_duration == 10000000, "one-second data records");
     expect(header->start_year >= 2000, "the start date comes from the clock");
     for (s = 0; s < signals; ++s) {
-        expect(strcmp(infos[s].signal_label, labels[s]) == 0, "signal label");
-        expect(strcmp(infos[s].physical_unit, units[s]) == 0, "physical dimension");
+        expect(same_text(infos[s].signal_label, labels[s]), "signal label");
+        expect(same_text(infos[s].physical_unit, units[s]), "physical dimension");
         expect(infos[s].samples_per_record == rate, "samples per data record");
         expect(infos[s].sample_total == written_frames, "samples of the signal");
         expect(infos[s].digital_max == 32767 && infos[s].digital_min == -32768, "digital range");
-        expect(infos[s].physical_max == (double)(32767.0f * resolutions[s]), "physical maximum");
+        /* the header holds 8 characters of the physical limits */
+        expect(fabs(infos[s].physical_max - 32767.0 * resolutions[s]) < resolutions[s],
+               "physical maximum");
     }
 }
 
@@ -141,7 +154,8 @@ static void check_samples(const exports *e, int handle)
             for (s = 0; s < signals; ++s) {
                 double expected = digital_value(delivered + j, s) * (double)resolutions[s];
                 double value = buffer[j * signals + s];
-                expect(fabs(value - expected) <= 1e-6 * (1.0 + fabs(expected)), "sample value");
+                /* the physical limits are rounded to the header's 8 characters */
+                expect(fabs(value - expected) <= resolutions[s], "sample value");
             }
         }
         delivered += got;

@@ -124,7 +124,8 @@ double edf_text_to_double(const char* text)
         }
     }
     int exponent = 0;
-    if (read_exponent(text, i, exponent)) {
+    // Zero stays zero whatever its exponent (0E400 is not infinity times zero).
+    if (read_exponent(text, i, exponent) && value != 0.0) {
         value = exponent >= 0 ? value * power_of_ten(exponent) : value / power_of_ten(-exponent);
     }
     return value;

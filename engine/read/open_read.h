@@ -1,6 +1,7 @@
 // Opening an EDF, EDF+, BDF or BDF+ file for reading.
 #pragma once
 
+#include "engine/read/diagnostic.h"
 #include "tqedf.h"
 
 // Annotation modes: none, all but what follows "Recording ends" in a record, all.
@@ -8,5 +9,11 @@ constexpr int edf_annotations_none = 0;
 constexpr int edf_annotations_until_recording_ends = 1;
 constexpr int edf_annotations_all = 2;
 
-// 0 with the handle in header->file_handle, or -1 with the result code in header->file_kind.
+// 0 with the handle in header->file_handle, or -1 with the result code in header->file_kind:
+// -11 bad mode, -4 all handles taken, -6 path already open, -1 path of 1024 bytes or more (or
+// no memory), -2 the file does not open, -5 short header, -3 format, -10 discontinuous.
 int edf_open_for_reading(const char* path, edf_header* header, int annotation_mode);
+
+// The same, and on a refusal fills *diagnostic (when not null) with the rule that failed.
+int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int annotation_mode,
+                                   edf_diagnostic* diagnostic);

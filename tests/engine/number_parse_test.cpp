@@ -95,6 +95,7 @@ TEST(TextToDouble, SurvivesExtremeExponents)
 {
     EXPECT_EQ(edf_text_to_double("1E99999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(edf_text_to_double("1E-99999"), 0.0);
+    EXPECT_EQ(edf_text_to_double("0E400"), 0.0);
 }
 
 TEST(DurationToTicks, ConvertsTheFieldExactly)

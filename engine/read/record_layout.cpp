@@ -1,0 +1,61 @@
+// Where the data records lie and how a signal's samples scale: the file size and the values
+// derived for each signal.
+#include <cmath>
+
+#include "engine/read/checked_int.h"
+#include "engine/read/header_steps.h"
+#include "engine/result_codes.h"
+
+int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic* diagnostic)
+{
+    // At most 99,999,999 records of at most 15,728,640 bytes: the product fits 64 bits.
+    const int64_t expected = file->header_bytes + file->record_count * int64_t{file->record_bytes};
+    if (file_size == expected) return 0;
+    edf_refuse(diagnostic, edf_error_format, "file-size", "file size", nullptr);
+    if (file_size > expected) {
+        edf_diagnose_required(diagnostic, "file is %lld bytes longer than its header declares (%lld bytes)",
+                              static_cast<long long>(file_size - expected), static_cast<long long>(expected));
+    } else {
+        edf_diagnose_required(diagnostic, "file is %lld bytes shorter than its header declares (%lld bytes)",
+                              static_cast<long long>(expected - file_size), static_cast<long long>(expected));
+    }
+    return edf_error_format;
+}
+
+int edf_derive_signal_values(edf_file* file, edf_diagnostic* diagnostic)
+{
+    const int bytes_per_sample = file->is_bdf != 0 ? 3 : 2;
+    int32_t position = 0;
+    for (int i = 0; i < file->signal_count; ++i) {
+        edf_signal& signal = file->signals[i];
+        signal.record_position = position;
+        position += signal.samples_per_record * bytes_per_sample;  // bounded by record_bytes
+        signal.value_scale = (signal.physical_max - signal.physical_min) /
+                             static_cast<double>(signal.digital_max - signal.digital_min);
+        // Extreme physical limits (exponents, subnormals) can leave no usable line.
+        if (!(std::isfinite(signal.value_scale) && signal.value_scale != 0.0)) {
+            edf_refuse(diagnostic, edf_error_format, "physical-scale", "physical range", nullptr);
+            edf_diagnose_signal(diagnostic, i, signal.signal_label);
+            edf_diagnose_required(diagnostic, "physical minimum %g and maximum %g give no finite, non-zero step",
+                                  signal.physical_min, signal.physical_max);
+            return edf_error_format;
+        }
+        signal.value_offset = signal.physical_max / signal.value_scale - signal.digital_max;
+        if (!std::isfinite(signal.value_offset)) {
+            edf_refuse(diagnostic, edf_error_format, "physical-offset", "physical range", nullptr);
+            edf_diagnose_signal(diagnostic, i, signal.signal_label);
+            edf_diagnose_required(diagnostic, "physical maximum %g gives no finite offset", signal.physical_max);
+            return edf_error_format;
+        }
+    }
+    // The header reports the whole length in ticks; refuse what 64 bits cannot hold.
+    int64_t length = 0;
+    if (!edf_checked_multiply(file->record_duration, file->record_count, &length)) {
+        edf_refuse(diagnostic, edf_error_format, "recording-length", "recording length", nullptr);
+        edf_diagnose_required(diagnostic, "%lld records of %lld ticks exceed 64-bit ticks",
+                              static_cast<long long>(file->record_count),
+                              static_cast<long long>(file->record_duration));
+        return edf_error_format;
+    }
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "engine/read/tal.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/result_codes.h"
+
+namespace {
+
+constexpr int64_t ticks_per_second = edf_ticks_per_second;
+constexpr size_t description_limit = 512;
+constexpr size_t duration_limit = 15;
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one '.', from `text` to `text + length`.
+bool digits_and_one_point(const unsigned char* text, size_t length)
+{
+    int points = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '.') {
+            if (++points > 1) return false;
+        } else if (!is_digit(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int refuse_token(edf_diagnostic* diagnostic, const char* rule, const char* field, const char* required,
+                 const unsigned char* token, size_t length)
+{
+    edf_refuse(diagnostic, edf_error_format, rule, field, required);
+    edf_diagnose_found(diagnostic, token, length);
+    return edf_error_format;
+}
+
+int refuse_onset(edf_diagnostic* diagnostic, edf_onset_status status, const unsigned char* token, size_t length)
+{
+    if (status == edf_onset_too_large)
+        return refuse_token(diagnostic, "onset-too-large", "annotation onset",
+                            "an onset whose 100 ns ticks fit 64 bits", token, length);
+    return refuse_token(diagnostic, "onset-form", "annotation onset",
+                        "'+' or '-', then digits with at most one inner '.'", token, length);
+}
+
+// Room for one more entry; false when memory or the 32-bit count runs out.
+bool make_room(edf_annotation_list* list)
+{
+    if (list->count < list->capacity) return true;
+    if (list->capacity > INT32_MAX - edf_annotation_list_step) return false;
+    const int32_t capacity = list->capacity + edf_annotation_list_step;
+    if (static_cast<uint64_t>(capacity) > SIZE_MAX / sizeof(edf_read_annotation_entry)) return false;
+    void* grown = std::realloc(list->entries, static_cast<size_t>(capacity) * sizeof(edf_read_annotation_entry));
+    if (grown == nullptr) return false;
+    list->entries = static_cast<edf_read_annotation_entry*>(grown);
+    list->capacity = capacity;
+    return true;
+}
+
+// The TAL being read: tokens are spans of the signal's bytes, never copied until stored.
+struct tal_state {
+    size_t token_start = 0;
+    size_t token_length = 0;
+    bool onset_seen = false;
+    bool duration_seen = false;
+    bool in_duration = false;
+    int tal_texts = 0;
+    int64_t onset_ticks = 0;
+    size_t duration_start = 0;
+    size_t duration_length = 0;
+
+    void start_tal()
+    {
+        token_length = 0;
+        onset_seen = false;
+        duration_seen = false;
+        in_duration = false;
+        tal_texts = 0;
+    }
+};
+
+}  // namespace
+
+edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks)
+{
+    if (length < 2 || (text[0] != '+' && text[0] != '-')) return edf_onset_malformed;
+    if (text[1] == '.' || text[length - 1] == '.') return edf_onset_malformed;
+    if (!digits_and_one_point(text + 1, length - 1)) return edf_onset_malformed;
+
+    size_t i = 1;
+    int64_t seconds = 0;
+    for (; i < length && text[i] != '.'; ++i) {
+        const int digit = text[i] - '0';
+        if (seconds > (INT64_MAX - digit) / 10) return edf_onset_too_large;
+        seconds = seconds * 10 + digit;
+    }
+    int64_t fraction = 0;
+    int64_t weight = ticks_per_second / 10;
+    for (++i; i < length && weight > 0; ++i, weight /= 10) fraction += (text[i] - '0') * weight;
+    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return edf_onset_too_large;
+    const int64_t magnitude = seconds * ticks_per_second + fraction;
+    *ticks = text[0] == '-' ? -magnitude : magnitude;
+    return edf_onset_ok;
+}
+
+bool edf_is_duration_text(const unsigned char* text, size_t length)
+{
+    if (length < 1 || text[0] == '.' || text[length - 1] == '.') return false;
+    return digits_and_one_point(text, length);
+}
+
+int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks, edf_diagnostic* diagnostic)
+{
+    const char* field = "time-keeping annotation";
+    // The first 0x14 lies within the first length - 2 bytes, so that 0x14 0x00 can follow it.
+    const size_t searched = length > 2 ? static_cast<size_t>(length - 2) : 0;
+    const void* end = searched > 0 ? std::memchr(bytes, edf_tal_text_end, searched) : nullptr;
+    if (end == nullptr)
+        return refuse_token(diagnostic, "time-keeping-missing", field,
+                            "an onset and 0x14 0x14 at the start of the first annotation signal", bytes,
+                            searched < 24 ? searched : 24);
+    const size_t onset_length = static_cast<size_t>(static_cast<const unsigned char*>(end) - bytes);
+    if (bytes[onset_length + 1] != edf_tal_text_end)
+        return refuse_token(diagnostic, "time-keeping-empty-text", field,
+                            "0x14 0x14 (an empty text) right after the onset", bytes, onset_length + 2);
+    const edf_onset_status status = edf_parse_onset(bytes, onset_length, ticks);
+    if (status != edf_onset_ok) return refuse_onset(diagnostic, status, bytes, onset_length);
+    return 0;
+}
+
+int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_tal_walk how,
+                               edf_annotation_list* list, edf_diagnostic* diagnostic)
+{
+    tal_state tal;
+    int zeros = 0;  // consecutive 0x00 bytes just read
+    int signal_texts = 0;
+    for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
+        const unsigned char byte = bytes[i];
+        if (byte == 0x00) {
+            if (zeros == 0) {
+                // A single 0x00 in the first byte is an empty first TAL.
+                if (i > 0 && bytes[i - 1] != edf_tal_text_end)
+                    return refuse_token(diagnostic, "tal-end", "annotation list",
+                                        "0x14 before the 0x00 that ends a TAL", bytes + tal.token_start,
+                                        tal.token_length);
+                tal.start_tal();
+            }
+            ++zeros;
+            continue;
+        }
+        if (zeros > 1)
+            return refuse_token(diagnostic, "tal-after-padding", "annotation list",
+                                "only 0x00 after two consecutive 0x00 bytes", bytes + i, 1);
+        zeros = 0;
+        if (byte != edf_tal_text_end && byte != edf_tal_duration_mark) {
+            if (tal.token_length == 0) tal.token_start = i;
+            ++tal.token_length;
+            continue;
+        }
+        const unsigned char* token = bytes + tal.token_start;
+        if (byte == edf_tal_duration_mark) {
+            if (tal.duration_seen || tal.in_duration || tal.onset_seen || tal.tal_texts > 0)
+                return refuse_token(diagnostic, "duration-misplaced", "annotation list",
+                                    "0x15 only between an onset and its duration", token, tal.token_length);
+            tal.in_duration = true;
+        }
+        if (!tal.onset_seen) {  // end of the onset
+            const edf_onset_status status = edf_parse_onset(token, tal.token_length, &tal.onset_ticks);
+            if (status != edf_onset_ok) return refuse_onset(diagnostic, status, token, tal.token_length);
+            tal.onset_seen = true;
+            tal.token_length = 0;
+            continue;
+        }
+        if (tal.in_duration) {  // end of the duration
+            if (!edf_is_duration_text(token, tal.token_length))
+                return refuse_token(diagnostic, "duration-form", "annotation duration",
+                                    "digits with at most one inner '.', no sign", token, tal.token_length);
+            tal.duration_start = tal.token_start;
+            tal.duration_length = tal.token_length;
+            tal.duration_seen = true;
+            tal.in_duration = false;
+            tal.token_length = 0;
+            continue;
+        }
+        // A complete text. The time-keeping TAL's empty first text is not an annotation.
+        if (!(how.time_keeping_signal && signal_texts == 0)) {
+            if (!make_room(list))
+                return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "annotation list",
+                                  "room for the annotations");
+            edf_read_annotation_entry& entry = list->entries[list->count++];
+            std::memset(&entry, 0, sizeof entry);
+            entry.onset_ticks = tal.onset_ticks;
+            if (tal.duration_seen) {
+                const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
+                std::memcpy(entry.duration_text, bytes + tal.duration_start, n);
+            }
+            const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
+            std::memcpy(entry.description, token, n);
+            if (how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0) return 0;
+        }
+        ++tal.tal_texts;
+        ++signal_texts;
+        tal.token_length = 0;
+    }
+    return 0;
+}

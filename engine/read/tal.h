@@ -1,0 +1,42 @@
+// The time-stamped annotation lists (TALs) of one annotation signal in one data record, as read.
+// Bytes: 0x14 ends an onset or a text, 0x15 separates onset and duration, 0x00 ends a TAL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/read/diagnostic.h"
+#include "engine/records.h"
+
+constexpr unsigned char edf_tal_text_end = 0x14;
+constexpr unsigned char edf_tal_duration_mark = 0x15;
+
+enum edf_onset_status : int { edf_onset_ok = 0, edf_onset_malformed = 1, edf_onset_too_large = 2 };
+
+// An onset text ('+' or '-', digits with at most one '.', neither right after the sign nor
+// last) as ticks: seven fraction digits count, further ones are cut.
+edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks);
+// A duration text: digits with at most one '.', neither first nor last.
+bool edf_is_duration_text(const unsigned char* text, size_t length);
+
+// The annotations collected so far; grows by edf_annotation_list_step entries.
+struct edf_annotation_list {
+    edf_read_annotation_entry* entries;
+    int32_t count;
+    int32_t capacity;
+};
+
+// The onset of the time-keeping TAL that begins the first annotation signal of a record.
+// 0, or -3 with the diagnostic filled.
+int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks,
+                          edf_diagnostic* diagnostic);
+
+struct edf_tal_walk {
+    bool time_keeping_signal;     // the record's first annotation signal: its first text is not an annotation
+    bool stop_at_recording_ends;  // stop after an annotation whose text begins "Recording ends"
+};
+
+// Checks the TALs of one annotation signal (its last byte already known to be 0x00) and appends
+// their annotations to the list. 0, -3 (format) or -1 (no memory), with the diagnostic filled.
+int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_tal_walk how,
+                               edf_annotation_list* list, edf_diagnostic* diagnostic);

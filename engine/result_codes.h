@@ -24,4 +24,5 @@ enum : int32_t {
     edf_error_header_digital_inverted = -24,
     edf_error_header_physical_equal = -25,
     edf_error_header_physical_limit = -26,  // a physical limit that no 8-character field can hold
+    edf_error_header_record_size = -27,     // a data record larger than a reader accepts
 };

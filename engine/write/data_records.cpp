@@ -1,0 +1,117 @@
+#include "engine/write/data_records.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/file_offset.h"
+#include "engine/handle_table.h"
+#include "engine/result_codes.h"
+#include "engine/write/header_writer.h"
+#include "engine/write/record_layout.h"
+#include "engine/write/tal_text.h"
+
+namespace {
+
+// The maximum is applied first, the minimum second.
+int32_t clamp(int32_t value, const edf_signal& signal)
+{
+    if (value > signal.digital_max) value = signal.digital_max;
+    if (value < signal.digital_min) value = signal.digital_min;
+    return value;
+}
+
+// Little-endian two's complement in 2 or 3 bytes.
+void encode(unsigned char* out, int32_t value, int sample_bytes)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(bits & 0xFF);
+    out[1] = static_cast<unsigned char>((bits >> 8) & 0xFF);
+    if (sample_bytes == 3) out[2] = static_cast<unsigned char>((bits >> 16) & 0xFF);
+}
+
+void encode_block(unsigned char* out, const int32_t* samples, const edf_signal& signal, int sample_bytes)
+{
+    for (int i = 0; i < signal.samples_per_record; ++i) {
+        encode(out + i * sample_bytes, clamp(samples[i], signal), sample_bytes);
+    }
+}
+
+// The annotation slots of record `record`: its time-keeping annotation, then 0x00 bytes.
+void fill_annotation_slots(unsigned char* out, const edf_file* file, int64_t record)
+{
+    std::memset(out, 0, static_cast<size_t>(file->annotation_bytes));
+    char text[edf_tal_text_size];
+    const int length = edf_format_time_keeping(text, record, file->record_duration);
+    std::memcpy(out, text, static_cast<size_t>(length));
+}
+
+// Where the block of signal `signal` of the record in progress belongs.
+int64_t block_offset(const edf_file* file, int signal)
+{
+    return edf_record_offset(file, file->record_count) + file->signals[signal].record_position;
+}
+
+void complete_record(edf_file* file)
+{
+    file->next_signal = 0;
+    ++file->record_count;
+    std::fflush(file->stream);
+}
+
+}  // namespace
+
+int edf_put_digital_samples(int handle, const int32_t* samples)
+{
+    edf_file* file = edf_writer_at(handle);
+    if (file == nullptr || file->signal_count == 0 || samples == nullptr) return edf_error_argument;
+    const int signal = file->next_signal;
+    if (file->record_count == 0 && signal == 0) {
+        const int header = edf_emit_header(file);
+        if (header != edf_ok) return header;
+    }
+    const edf_signal& target = file->signals[signal];
+    const int sample_bytes = edf_sample_bytes(file);
+    const bool last = signal + 1 == file->signal_count;
+    const size_t sample_part = static_cast<size_t>(target.samples_per_record) * sample_bytes;
+    const size_t size = sample_part + (last ? static_cast<size_t>(file->annotation_bytes) : 0);
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    if (block == nullptr) return edf_error_argument;
+    encode_block(block, samples, target, sample_bytes);
+    if (last) fill_annotation_slots(block + sample_part, file, file->record_count);
+    const size_t written = std::fwrite(block, 1, size, file->stream);
+    std::free(block);
+    if (written != size) {
+        edf_seek(file->stream, block_offset(file, signal), SEEK_SET);
+        return edf_error_argument;
+    }
+    if (!last) {
+        ++file->next_signal;
+        return edf_ok;
+    }
+    complete_record(file);
+    return edf_ok;
+}
+
+int edf_write_blank_records(edf_file* file, int64_t count)
+{
+    if (count <= 0) return edf_ok;
+    auto* record = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(file->record_bytes)));
+    if (record == nullptr) return edf_error_argument;
+    const int sample_bytes = edf_sample_bytes(file);
+    for (int i = 0; i < file->signal_count; ++i) {
+        const edf_signal& signal = file->signals[i];
+        const int32_t zero = clamp(0, signal);
+        for (int k = 0; k < signal.samples_per_record; ++k) {
+            encode(record + signal.record_position + k * sample_bytes, zero, sample_bytes);
+        }
+    }
+    unsigned char* slots = record + (file->record_bytes - file->annotation_bytes);
+    for (int64_t k = 0; k < count; ++k) {
+        fill_annotation_slots(slots, file, file->record_count);
+        std::fwrite(record, 1, static_cast<size_t>(file->record_bytes), file->stream);
+        ++file->record_count;
+    }
+    std::free(record);
+    return edf_ok;
+}

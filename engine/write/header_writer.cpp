@@ -1,0 +1,228 @@
+#include "engine/write/header_writer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/header_layout.h"
+#include "engine/number_format.h"
+#include "engine/result_codes.h"
+#include "engine/write/code_page_1252.h"
+#include "engine/write/identification_fields.h"
+#include "engine/write/record_layout.h"
+
+namespace {
+
+constexpr int number_width = 8;  // every number field of the signal headers
+
+// The text of a real field keeps at most 8 characters; cutting fraction digits is harmless,
+// cutting integer digits would declare a value ten or more times smaller.
+bool physical_limit_fits(double value)
+{
+    if (!std::isfinite(value)) return false;
+    char text[edf_double_text_size];
+    const int length = edf_format_double(text, value);
+    const char* point = std::strchr(text, '.');
+    const int before_point = point != nullptr ? static_cast<int>(point - text) : length;
+    return before_point <= number_width;
+}
+
+int check_signal(const edf_signal& signal)
+{
+    if (signal.samples_per_record < 1) return edf_error_header_samples_per_record;
+    if (signal.digital_max == signal.digital_min) return edf_error_header_digital_equal;
+    if (signal.digital_max < signal.digital_min) return edf_error_header_digital_inverted;
+    if (signal.physical_max == signal.physical_min) return edf_error_header_physical_equal;
+    if (!physical_limit_fits(signal.physical_min)) return edf_error_header_physical_limit;
+    if (!physical_limit_fits(signal.physical_max)) return edf_error_header_physical_limit;
+    return edf_ok;
+}
+
+int64_t record_limit(const edf_file* file)
+{
+    return file->is_bdf != 0 ? edf_bdf_record_limit : edf_edf_record_limit;
+}
+
+int check_file(const edf_file* file)
+{
+    if (file->signal_count < 0) return edf_error_header_signal_count_low;
+    // A reader takes at most 512 signals, the annotation signal included.
+    if (file->signal_count + file->annotation_signal_count > edf_max_signals) {
+        return edf_error_header_signal_count_high;
+    }
+    for (int i = 0; i < file->signal_count; ++i) {
+        const int result = check_signal(file->signals[i]);
+        if (result != edf_ok) return result;
+    }
+    if (edf_planned_record_bytes(file) > record_limit(file)) return edf_error_header_record_size;
+    return edf_ok;
+}
+
+// A new file is dated by the local clock once; the date stays for a second header.
+void take_start_from_clock(edf_file* file)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = now == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&now);
+    if (local == nullptr) {  // no clock: the earliest date a two-digit EDF year can hold
+        file->start_year = 1985;
+        file->start_month = 1;
+        file->start_day = 1;
+        return;
+    }
+    file->start_year = local->tm_year + 1900;
+    file->start_month = local->tm_mon + 1;
+    file->start_day = local->tm_mday;
+    file->start_hour = local->tm_hour;
+    file->start_minute = local->tm_min;
+    file->start_second = local->tm_sec % 60;  // a leap second counts as 0
+}
+
+// The header is built in memory, every field space-padded and cut to its width.
+struct header_image {
+    char* bytes;
+    int total_signals;
+};
+
+void place(char* at, int width, const char* text)
+{
+    const size_t length = std::strlen(text);
+    std::memcpy(at, text, length < static_cast<size_t>(width) ? length : static_cast<size_t>(width));
+}
+
+void place_fixed(header_image& image, edf_fixed_field field, const char* text)
+{
+    place(image.bytes + field.offset, field.width, text);
+}
+
+void place_signal(header_image& image, edf_signal_field field, int signal, const char* text)
+{
+    place(image.bytes + edf_signal_field_offset(field, image.total_signals, signal), field.width, text);
+}
+
+void place_integer(header_image& image, edf_signal_field field, int signal, int64_t value)
+{
+    char text[edf_int64_text_size];
+    edf_format_int64(text, value, 0, false);
+    place_signal(image, field, signal, text);
+}
+
+void place_real(header_image& image, edf_signal_field field, int signal, double value)
+{
+    char text[edf_double_text_size];
+    edf_format_double(text, value);
+    place_signal(image, field, signal, text);
+}
+
+// "dd.mm.yy" for the start date and "hh.mm.ss" for the start time.
+void place_triple(header_image& image, edf_fixed_field field, int32_t first, int32_t second, int32_t third)
+{
+    char text[3 * edf_int64_text_size] = {};
+    int length = edf_format_int64(text, first, 2, false);
+    text[length++] = '.';
+    length += edf_format_int64(text + length, second, 2, false);
+    text[length++] = '.';
+    edf_format_int64(text + length, third, 2, false);
+    place_fixed(image, field, text);
+}
+
+// The exact decimal text of the duration, so that it reads back as the same tick count.
+// Every duration the setter accepts (1 ms to 60 s in steps of 10 us) fits 8 characters.
+void place_duration(header_image& image, int64_t ticks)
+{
+    char text[2 * edf_int64_text_size];
+    int length = edf_format_int64(text, ticks / edf_ticks_per_second, 0, false);
+    const int64_t fraction = ticks % edf_ticks_per_second;
+    if (fraction != 0) {
+        text[length++] = '.';
+        length += edf_format_int64(text + length, fraction, 7, false);
+        while (text[length - 1] == '0') --length;
+        text[length] = '\0';
+    }
+    place_fixed(image, edf_field_record_duration, text);
+}
+
+void place_fixed_header(header_image& image, const edf_file* file)
+{
+    const bool bdf = file->is_bdf != 0;
+    place_fixed(image, edf_field_version, bdf ? "\xff" "BIOSEMI" : "0");
+    char identification[edf_identification_width + 1];
+    edf_patient_field(file, identification);
+    place_fixed(image, edf_field_patient, identification);
+    edf_recording_field(file, identification);
+    place_fixed(image, edf_field_recording, identification);
+    place_triple(image, edf_field_start_date, file->start_day, file->start_month, file->start_year % 100);
+    place_triple(image, edf_field_start_time, file->start_hour, file->start_minute, file->start_second);
+    char number[edf_int64_text_size];
+    edf_format_int64(number, file->header_bytes, 0, false);
+    place_fixed(image, edf_field_header_bytes, number);
+    place_fixed(image, edf_field_reserved, bdf ? "BDF+C" : "EDF+C");
+    place_fixed(image, edf_field_record_count, "-1");  // the real count is written at close
+    place_duration(image, file->record_duration);
+    edf_format_int64(number, image.total_signals, 0, false);
+    place_fixed(image, edf_field_signal_count, number);
+}
+
+void sanitize_field(char* text) { edf_sanitize_text(text, static_cast<int>(std::strlen(text))); }
+
+void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
+{
+    sanitize_field(signal.signal_label);
+    sanitize_field(signal.transducer_type);
+    sanitize_field(signal.physical_unit);
+    sanitize_field(signal.prefiltering);
+    place_signal(image, edf_field_label, index, signal.signal_label);
+    place_signal(image, edf_field_transducer, index, signal.transducer_type);
+    place_signal(image, edf_field_physical_unit, index, signal.physical_unit);
+    place_real(image, edf_field_physical_min, index, signal.physical_min);
+    place_real(image, edf_field_physical_max, index, signal.physical_max);
+    place_integer(image, edf_field_digital_min, index, signal.digital_min);
+    place_integer(image, edf_field_digital_max, index, signal.digital_max);
+    place_signal(image, edf_field_prefiltering, index, signal.prefiltering);
+    place_integer(image, edf_field_samples_per_record, index, signal.samples_per_record);
+}
+
+// Transducer, dimension, prefiltering and reserved fields stay blank.
+void place_annotation_signal(header_image& image, bool bdf, int index)
+{
+    place_signal(image, edf_field_label, index, bdf ? "BDF Annotations" : "EDF Annotations");
+    place_signal(image, edf_field_physical_min, index, "-1");
+    place_signal(image, edf_field_physical_max, index, "1");
+    place_signal(image, edf_field_digital_min, index, bdf ? "-8388608" : "-32768");
+    place_signal(image, edf_field_digital_max, index, bdf ? "8388607" : "32767");
+    place_integer(image, edf_field_samples_per_record, index,
+                  edf_annotation_slot_bytes / (bdf ? 3 : 2));
+}
+
+}  // namespace
+
+void edf_sanitize_text(char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(edf_code_page::printable.ascii[static_cast<unsigned char>(text[i])]);
+    }
+}
+
+int edf_emit_header(edf_file* file)
+{
+    const int refusal = check_file(file);
+    if (refusal != edf_ok) return refusal;
+    header_image image{nullptr, file->signal_count + file->annotation_signal_count};
+    const size_t size = static_cast<size_t>(edf_fixed_header_bytes) +
+                        static_cast<size_t>(image.total_signals) * edf_signal_header_bytes;
+    image.bytes = static_cast<char*>(std::malloc(size));
+    if (image.bytes == nullptr) return edf_error_argument;
+    std::memset(image.bytes, ' ', size);
+
+    if (file->start_year == 0) take_start_from_clock(file);
+    edf_lay_out_records(file);
+    place_fixed_header(image, file);
+    for (int i = 0; i < file->signal_count; ++i) place_ordinary_signal(image, file->signals[i], i);
+    for (int i = file->signal_count; i < image.total_signals; ++i) {
+        place_annotation_signal(image, file->is_bdf != 0, i);
+    }
+    std::rewind(file->stream);
+    std::fwrite(image.bytes, 1, size, file->stream);  // stream errors show in later writes
+    std::free(image.bytes);
+    return edf_ok;
+}

@@ -1,0 +1,237 @@
+#include "engine/write/finish_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/close_handle.h"
+#include "engine/handle_table.h"
+#include "engine/header_layout.h"
+#include "engine/write/annotation_queue.h"
+#include "engine/write/data_records.h"
+#include "engine/write/open_write.h"
+#include "engine/write/signal_setters.h"
+#include "support/written_file.h"
+
+namespace {
+
+struct Queued {
+    int64_t onset;
+    int64_t duration;
+    const char* text;
+};
+
+class FinishFile : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (int handle = 0; handle < edf_max_files; ++handle) edf_release_handle(handle);
+        EXPECT_EQ(edf_open_count, 0);
+    }
+
+    // An EDF+ file with `signals` signals of one sample each in the range `low`..`high`.
+    int open_file(int signals, int32_t high = 32767, int32_t low = -32768, int32_t duration = 100000)
+    {
+        const int handle = edf_open_for_writing(path.c_str(), 1, signals);
+        for (int s = 0; s < signals; ++s) {
+            EXPECT_EQ(edf_set_samplefrequency(handle, s, 1), 0);
+            EXPECT_EQ(edf_set_digital_maximum(handle, s, high), 0);
+            EXPECT_EQ(edf_set_digital_minimum(handle, s, low), 0);
+            EXPECT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
+        }
+        EXPECT_EQ(edf_set_datarecord_duration(handle, duration), 0);
+        pin_start(handle);
+        return handle;
+    }
+
+    void write_records(int handle, int records)
+    {
+        const int32_t sample[] = {7};
+        const int signals = edf_writer_at(handle)->signal_count;
+        for (int r = 0; r < records * signals; ++r) ASSERT_EQ(edf_put_digital_samples(handle, sample), 0);
+    }
+
+    void queue(int handle, const std::vector<Queued>& annotations)
+    {
+        for (const Queued& a : annotations) ASSERT_EQ(edf_queue_annotation(handle, a.onset, a.duration, a.text), 0);
+    }
+
+    std::string closed(int handle)
+    {
+        EXPECT_EQ(edf_close_handle(handle), 0);
+        return file_bytes(path.str());
+    }
+
+    static std::string count_field(const std::string& bytes)
+    {
+        return bytes.substr(edf_field_record_count.offset, edf_field_record_count.width);
+    }
+
+    scratch_path path{"finish.edf"};
+};
+
+std::string slot(const std::string& content)
+{
+    std::string out = content;
+    out.resize(114, '\0');
+    return out;
+}
+
+struct SlotCase {
+    const char* name;
+    int32_t duration;  // 10 us units
+    int records;
+    std::vector<Queued> annotations;
+    int record;        // the record whose slot is compared
+    std::string content;
+};
+
+TEST_F(FinishFile, LaysEachAnnotationIntoItsRecordsSlot)
+{
+    const std::vector<Queued> two = {{15000, 20000, "Start"}, {100000, -1, "Marker"}};
+    const std::vector<Queued> four = {{0, -1, "a"}, {1, -1, "b"}, {2, -1, "c"}, {123, 0, ""}};
+    const SlotCase cases[] = {
+        {"record 0", 100000, 3, two, 0, "+0\x14\x14" + std::string(1, '\0') + "+1.5000\x15" "2\x14Start\x14"},
+        {"record 1", 100000, 3, two, 1, "+1\x14\x14" + std::string(1, '\0') + "+10\x14Marker\x14"},
+        {"record 2 keeps its time keeping", 100000, 3, two, 2, "+2\x14\x14"},
+        {"half seconds", 50000, 4, four, 3, "+1.5000000\x14\x14" + std::string(1, '\0') + "+0.0123\x15" "0\x14\x14"},
+        {"fractions keep four digits", 100000, 1, {{12345, 500, "t"}}, 0,
+         "+0\x14\x14" + std::string(1, '\0') + "+1.2345\x15" "0.0500\x14t\x14"},
+        {"forty characters", 100000, 1, {{10000, -1, "0123456789012345678901234567890123456789"}}, 0,
+         "+0\x14\x14" + std::string(1, '\0') + "+1\x14" "0123456789012345678901234567890123456789\x14"},
+    };
+    for (const SlotCase& c : cases) {
+        const int handle = open_file(1, 32767, -32768, c.duration);
+        write_records(handle, c.records);
+        queue(handle, c.annotations);
+        const std::string bytes = closed(handle);
+        const size_t record_bytes = 2 + 114;
+        ASSERT_EQ(bytes.size(), 768 + record_bytes * static_cast<size_t>(c.records)) << c.name;
+        EXPECT_EQ(bytes.substr(768 + record_bytes * static_cast<size_t>(c.record) + 2, 114), slot(c.content)) << c.name;
+        EXPECT_EQ(bytes.substr(768 + record_bytes * static_cast<size_t>(c.record), 2), std::string("\x07\x00", 2)) << c.name;
+        EXPECT_EQ(count_field(bytes), padded(std::to_string(c.records), 8)) << c.name;
+    }
+}
+
+TEST_F(FinishFile, DropsAnnotationsBeyondTheLastRecord)
+{
+    const int handle = open_file(1);
+    write_records(handle, 2);
+    queue(handle, {{0, -1, "one"}, {0, -1, "two"}, {0, -1, "three"}, {0, -1, "four"}});
+    const std::string bytes = closed(handle);
+    ASSERT_EQ(bytes.size(), 768u + 2 * 116);
+    EXPECT_NE(bytes.find("two"), std::string::npos);
+    EXPECT_EQ(bytes.find("three"), std::string::npos);
+}
+
+TEST_F(FinishFile, WritesTheRecordCountOverTheWholeField)
+{
+    for (int records : {7, 12}) {
+        const int handle = open_file(2);
+        write_records(handle, records);
+        EXPECT_EQ(count_field(closed(handle)), padded(std::to_string(records), 8)) << records;
+    }
+    // A field of 8 characters shows at most 99,999,999 records.
+    const int handle = open_file(1);
+    write_records(handle, 1);
+    edf_writer_at(handle)->record_count = 100000000;
+    EXPECT_EQ(count_field(closed(handle)), "-1      ");
+}
+
+TEST_F(FinishFile, AFileClosedRightAwayIsItsHeaderWithZeroRecords)
+{
+    const int handle = open_file(1);
+    const std::string bytes = closed(handle);
+    EXPECT_EQ(bytes.size(), 768u);
+    EXPECT_EQ(count_field(bytes), "0       ");
+}
+
+TEST_F(FinishFile, AFileWithoutSignalsGetsARecordPerAnnotation)
+{
+    const int handle = open_file(0);
+    queue(handle, {{5000, -1, "first"}, {25000, 10000, "second"}});
+    const std::string bytes = closed(handle);
+    ASSERT_EQ(bytes.size(), 512u + 2 * 114);
+    EXPECT_EQ(count_field(bytes), "2       ");
+    EXPECT_EQ(bytes.substr(512, 114), slot("+0\x14\x14" + std::string(1, '\0') + "+0.5000\x14" "first\x14"));
+    EXPECT_EQ(bytes.substr(626, 114), slot("+1\x14\x14" + std::string(1, '\0') + "+2.5000\x15" "1\x14second\x14"));
+}
+
+// Full records, so that the file matches its header: samples of digital 0, clamped.
+TEST_F(FinishFile, OrdinarySignalsWithoutRecordsGetFullRecordsForTheirAnnotations)
+{
+    const int handle = open_file(2, 100, 20);
+    ASSERT_EQ(edf_set_digital_minimum(handle, 1, -10), 0);
+    ASSERT_EQ(edf_set_samplefrequency(handle, 1, 2), 0);
+    queue(handle, {{0, -1, "a"}, {30000, -1, "b"}});
+    const std::string bytes = closed(handle);
+    const size_t record_bytes = 2 + 4 + 114;
+    ASSERT_EQ(bytes.size(), 1024 + 2 * record_bytes);
+    EXPECT_EQ(count_field(bytes), "2       ");
+    const std::string samples("\x14\x00\x00\x00\x00\x00", 6);  // 20, then 0 twice
+    EXPECT_EQ(bytes.substr(1024, record_bytes), samples + slot("+0\x14\x14" + std::string(1, '\0') + "+0\x14" "a\x14"));
+    EXPECT_EQ(bytes.substr(1024 + record_bytes, record_bytes),
+              samples + slot("+1\x14\x14" + std::string(1, '\0') + "+3\x14" "b\x14"));
+}
+
+// A record begun and then abandoned (after a failed write) would make the file disagree
+// with its header: it is cut off.
+TEST_F(FinishFile, CutsOffARecordThatWasNotCompleted)
+{
+    const int32_t sample[] = {1};
+    int handle = open_file(2);
+    write_records(handle, 1);
+    ASSERT_EQ(edf_put_digital_samples(handle, sample), 0);
+    std::string bytes = closed(handle);
+    EXPECT_EQ(bytes.size(), 1024u + 118);
+    EXPECT_EQ(count_field(bytes), "1       ");
+
+    handle = open_file(2);
+    ASSERT_EQ(edf_put_digital_samples(handle, sample), 0);
+    bytes = closed(handle);
+    EXPECT_EQ(bytes.size(), 1024u);
+    EXPECT_EQ(count_field(bytes), "0       ");
+
+    handle = open_file(2);
+    ASSERT_EQ(edf_put_digital_samples(handle, sample), 0);
+    queue(handle, {{0, -1, "kept"}});
+    bytes = closed(handle);
+    ASSERT_EQ(bytes.size(), 1024u + 118);
+    EXPECT_EQ(bytes.substr(1024, 4), std::string(4, '\0'));
+    EXPECT_NE(bytes.find("kept"), std::string::npos);
+}
+
+TEST_F(FinishFile, KeepsTheHandleOpenWhileTheHeaderIsRefused)
+{
+    const int handle = open_file(1);
+    ASSERT_EQ(edf_set_physical_minimum(handle, 0, 1.0), 0);  // equal to the maximum
+    queue(handle, {{0, -1, "waits"}});
+    EXPECT_EQ(edf_close_handle(handle), -1);
+    EXPECT_EQ(edf_open_count, 1);
+    EXPECT_EQ(file_bytes(path.str()), "");
+    EXPECT_EQ(edf_writer_at(handle)->annotation_count, 1);
+    ASSERT_EQ(edf_set_physical_minimum(handle, 0, -1.0), 0);
+    const std::string bytes = closed(handle);
+    EXPECT_EQ(bytes.size(), 768u + 116);
+    EXPECT_NE(bytes.find("waits"), std::string::npos);
+    EXPECT_EQ(edf_close_handle(handle), -1);  // closed already
+}
+
+TEST_F(FinishFile, AReadersCloseOnlyReleases)
+{
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    std::fputs("contents", stream);
+    std::fclose(stream);
+    auto* reader = static_cast<edf_file*>(std::calloc(1, sizeof(edf_file)));
+    reader->stream = std::fopen(path.c_str(), "rb");
+    edf_open_files[3] = reader;
+    edf_read_annotation_lists[3] = static_cast<edf_read_annotation_entry*>(std::calloc(2, sizeof(edf_read_annotation_entry)));
+    ++edf_open_count;
+    EXPECT_EQ(closed(3), "contents");
+    EXPECT_EQ(edf_read_annotation_lists[3], nullptr);
+}
+
+}  // namespace

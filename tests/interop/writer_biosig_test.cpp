@@ -1,0 +1,170 @@
+// BioSig, an independent EDF+ implementation, reads what the engine writes: several signals,
+// fractional record durations, annotations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/close_handle.h"
+#include "engine/write/annotation_queue.h"
+#include "engine/write/data_records.h"
+#include "engine/write/open_write.h"
+#include "engine/write/signal_setters.h"
+#include "interop/biosig_reader.h"
+#include "support/written_file.h"
+
+namespace {
+
+struct Edf {
+    static constexpr int type = 1;
+    static constexpr int32_t digital_max = 32767;
+    static constexpr int32_t digital_min = -32768;
+};
+
+struct Bdf {
+    static constexpr int type = 3;
+    static constexpr int32_t digital_max = 8388607;
+    static constexpr int32_t digital_min = -8388608;
+};
+
+struct FamilyNames {
+    template <typename Family>
+    static std::string GetName(int) { return Family::type == 3 ? "Bdf" : "Edf"; }
+};
+
+template <typename Family>
+class WrittenFilesInBiosig : public testing::Test {};
+using Families = testing::Types<Edf, Bdf>;
+TYPED_TEST_SUITE(WrittenFilesInBiosig, Families, FamilyNames);
+
+struct Annotation {
+    double onset;     // seconds
+    double duration;  // seconds; negative: none
+    std::string text;
+};
+
+struct Signal {
+    std::string label;
+    int samples_per_record;
+    int32_t digital_max;
+    int32_t digital_min;
+};
+
+// A recording as the engine gets it. Physical limits equal the digital ones, so BioSig's
+// physical values are the digital values themselves.
+struct Recording {
+    int32_t duration_units;  // 10 us
+    std::vector<Signal> signals;
+    int records;
+    std::vector<Annotation> annotations;
+};
+
+int32_t sample_value(size_t signal, size_t index, const Signal& range)
+{
+    const int64_t span = int64_t{range.digital_max} - range.digital_min + 1;
+    const auto mixed = static_cast<int64_t>(index * 7919 + signal * 104729);
+    return static_cast<int32_t>(mixed % span + range.digital_min);
+}
+
+int64_t units(double seconds) { return static_cast<int64_t>(std::llround(seconds * 10000)); }
+
+// Writes the recording; returns per signal the values the file holds (clamped).
+template <typename Family>
+std::vector<std::vector<double>> write_recording(const scratch_path& path, const Recording& recording)
+{
+    const int count = static_cast<int>(recording.signals.size());
+    const int handle = edf_open_for_writing(path.c_str(), Family::type, count);
+    EXPECT_GE(handle, 0);
+    for (int s = 0; s < count; ++s) {
+        const Signal& signal = recording.signals[static_cast<size_t>(s)];
+        EXPECT_EQ(edf_set_samplefrequency(handle, s, signal.samples_per_record), 0);
+        EXPECT_EQ(edf_set_digital_maximum(handle, s, signal.digital_max), 0);
+        EXPECT_EQ(edf_set_digital_minimum(handle, s, signal.digital_min), 0);
+        EXPECT_EQ(edf_set_physical_maximum(handle, s, signal.digital_max), 0);
+        EXPECT_EQ(edf_set_physical_minimum(handle, s, signal.digital_min), 0);
+        EXPECT_EQ(edf_set_label(handle, s, signal.label.c_str()), 0);
+        EXPECT_EQ(edf_set_physical_dimension(handle, s, "mmHg"), 0);
+    }
+    EXPECT_EQ(edf_set_datarecord_duration(handle, recording.duration_units), 0);
+    std::vector<std::vector<double>> written(recording.signals.size());
+    for (int r = 0; r < recording.records; ++r) {
+        for (size_t s = 0; s < recording.signals.size(); ++s) {
+            const Signal& signal = recording.signals[s];
+            std::vector<int32_t> block;
+            for (int i = 0; i < signal.samples_per_record; ++i) block.push_back(sample_value(s, written[s].size() + block.size(), signal));
+            std::vector<int32_t> clamped = block;
+            block[0] = INT32_MAX;  // values beyond the range reach the file clamped
+            clamped[0] = signal.digital_max;
+            EXPECT_EQ(edf_put_digital_samples(handle, block.data()), 0);
+            written[s].insert(written[s].end(), clamped.begin(), clamped.end());
+        }
+    }
+    for (const Annotation& a : recording.annotations) {
+        EXPECT_EQ(edf_queue_annotation(handle, units(a.onset), a.duration < 0 ? -1 : units(a.duration), a.text.c_str()), 0);
+    }
+    EXPECT_EQ(edf_close_handle(handle), 0);
+    return written;
+}
+
+void expect_events(const interop::biosig_recording& read, const std::vector<Annotation>& annotations)
+{
+    ASSERT_EQ(read.events.size(), annotations.size());
+    const double step = 1.0 / read.event_rate;  // BioSig keeps onsets in samples of its event table
+    for (size_t k = 0; k < annotations.size(); ++k) {
+        EXPECT_EQ(read.events[k].text, annotations[k].text) << k;
+        EXPECT_NEAR(read.events[k].onset_seconds, annotations[k].onset, step) << k;
+        EXPECT_NEAR(read.events[k].duration_seconds, std::max(annotations[k].duration, 0.0), step) << k;
+    }
+}
+
+template <typename Family>
+void expect_biosig_reads(const Recording& recording)
+{
+    scratch_path path(Family::type == 3 ? "biosig.bdf" : "biosig.edf");
+    const auto written = write_recording<Family>(path, recording);
+    const interop::biosig_recording read = interop::biosig_read(path.str());
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.labels.size(), recording.signals.size());
+    for (size_t s = 0; s < recording.signals.size(); ++s) {
+        EXPECT_EQ(read.labels[s], recording.signals[s].label);
+        EXPECT_EQ(read.samples[s], written[s]) << "signal " << s;
+    }
+    expect_events(read, recording.annotations);
+}
+
+TYPED_TEST(WrittenFilesInBiosig, ReadsSeveralSignalsOfOneSecondRecords)
+{
+    const int32_t high = TypeParam::digital_max;
+    const int32_t low = TypeParam::digital_min;
+    expect_biosig_reads<TypeParam>({100000,
+                                    {{"Pressure", 50, high, low}, {"Pulse", 25, 1000, -1000}, {"CH 3", 50, 100, 20}},
+                                    6,
+                                    {{0.5, 2.0, "Start"}, {1.25, -1, "Marker"}, {3.0, 0.5, "Cuff released"}}});
+}
+
+TYPED_TEST(WrittenFilesInBiosig, ReadsFractionalRecordDurations)
+{
+    const int32_t high = TypeParam::digital_max;
+    const int32_t low = TypeParam::digital_min;
+    expect_biosig_reads<TypeParam>({50000, {{"Pressure", 20, high, low}, {"Pulse", 10, high, low}}, 8,
+                                    {{0.1, -1, "a"}, {0.75, 0.25, "b"}, {2.5, -1, "c"}, {3.9, 0.0, "d"}}});
+    expect_biosig_reads<TypeParam>({1562, {{"Pressure", 4, high, low}}, 20, {{0.0, -1, "first"}, {0.25, -1, "late"}}});
+}
+
+// Closed without samples: one record of zeros per annotation keeps every annotation.
+TYPED_TEST(WrittenFilesInBiosig, ReadsAFileClosedWithAnnotationsButNoSamples)
+{
+    scratch_path path("no_samples");
+    const Recording recording{25000, {{"Pressure", 10, 100, -100}, {"Pulse", 5, 100, -100}}, 0,
+                              {{0.1, -1, "armed"}, {0.2, 1.5, "cancelled"}}};
+    write_recording<TypeParam>(path, recording);
+    const interop::biosig_recording read = interop::biosig_read(path.str());
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.samples.size(), 2u);
+    EXPECT_EQ(read.samples[1], std::vector<double>(10, 0.0));
+    expect_events(read, recording.annotations);
+}
+
+}  // namespace

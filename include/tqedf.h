@@ -134,6 +134,7 @@ TQEDF_STATIC_ASSERT(offsetof(edf_header, record_count) == 821, "record_count at 
 TQEDF_STATIC_ASSERT(offsetof(edf_header, annotation_count) == 829, "annotation_count at 829");
 TQEDF_STATIC_ASSERT(offsetof(edf_header, signal_infos) == TQEDF_GENERAL_BYTES, "signal_infos at 837");
 
+TQEDF_STATIC_ASSERT(sizeof(float) == 4, "sampleRate and resolution are single-precision values");
 TQEDF_STATIC_ASSERT(sizeof(ChannelDescriptor) == 16, "ChannelDescriptor is 16 bytes");
 TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, enabled) == 0, "enabled at 0");
 TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, sampleRate) == 4, "sampleRate at 4");
@@ -153,7 +154,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char *path, void *general, void
  * Reads the next frames of the file last opened by tqEdfOpenRead: one physical value per
  * ordinary signal per frame, interleaved, as many whole frames as `bytes` holds.
  * Returns the frames delivered for the first signal (0 at the end), -1 when the file is
- * closed, -2 when the buffer holds no whole frame. The handle argument is not consulted.
+ * closed, -2 when the buffer holds no whole frame or the file has no ordinary signal.
+ * The handle argument is not consulted.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double *samples, uint32_t bytes);
 

@@ -7,9 +7,7 @@
 
 #include "engine/read/diagnostic.h"
 #include "engine/records.h"
-
-constexpr unsigned char edf_tal_text_end = 0x14;
-constexpr unsigned char edf_tal_duration_mark = 0x15;
+#include "engine/tal_bytes.h"
 
 enum edf_onset_status : int { edf_onset_ok = 0, edf_onset_malformed = 1, edf_onset_too_large = 2 };
 

@@ -38,8 +38,8 @@ int edf_format_time_keeping(char* out, int64_t record, int64_t record_duration)
     // Durations of whole seconds give whole onsets; any other gives every onset seven digits.
     const bool whole_seconds = record_duration % edf_ticks_per_second == 0;
     int length = format_fixed_point(out, onset, edf_ticks_per_second, 7, true, !whole_seconds);
-    out[length++] = edf_tal_onset_end;
-    out[length++] = edf_tal_onset_end;
+    out[length++] = edf_tal_text_end;
+    out[length++] = edf_tal_text_end;
     return length;
 }
 
@@ -47,14 +47,14 @@ int edf_format_annotation(char* out, const edf_write_annotation_entry& entry)
 {
     int length = format_fixed_point(out, entry.onset, edf_queue_units_per_second, 4, true, false);
     if (entry.duration >= 0) {
-        out[length++] = edf_tal_duration;
+        out[length++] = edf_tal_duration_mark;
         length += format_fixed_point(out + length, entry.duration, edf_queue_units_per_second, 4,
                                      false, false);
     }
-    out[length++] = edf_tal_onset_end;
+    out[length++] = edf_tal_text_end;
     const int text_length = description_length(entry);
     std::memcpy(out + length, entry.description, static_cast<size_t>(text_length));
     length += text_length;
-    out[length++] = edf_tal_onset_end;
+    out[length++] = edf_tal_text_end;
     return length;
 }

@@ -4,9 +4,7 @@
 #include <cstdint>
 
 #include "engine/records.h"
-
-constexpr char edf_tal_onset_end = 0x14;  // ends an onset or a text
-constexpr char edf_tal_duration = 0x15;   // separates the onset from a duration
+#include "engine/tal_bytes.h"
 
 // Room for any text below: the longest time-keeping list takes 31 bytes, an annotation 84.
 constexpr int edf_tal_text_size = 128;

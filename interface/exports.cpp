@@ -1,2 +1,0 @@
-// The seven exported functions over the engine.
-#include "tqedf.h"

@@ -1,0 +1,41 @@
+// The set-up of a recording created through the interface: the two sample families, the
+// record-duration choice and each channel's samples per data record.
+#pragma once
+
+#include <cstdint>
+
+#include "tqedf.h"
+
+struct RecorderFamily {
+    int32_t fileType;         // engine file type: 1 EDF+, 3 BDF+
+    int32_t digitalMax;
+    int32_t digitalMin;
+    float bytesPerSample;     // as counted for the record size limit (4 for 24-bit samples)
+    int32_t recordByteLimit;  // bytes of all recorded channels in one data record
+};
+
+inline constexpr RecorderFamily recorder16{1, 32767, -32768, 2.0f, 61440};
+inline constexpr RecorderFamily recorder24{3, 8388607, -8388608, 4.0f, 15728640};
+
+// Only the lowest byte of the host's flag counts.
+const RecorderFamily& recorderFamily(int32_t bdf24);
+
+// The rate as the integer conversions can take it: NaN, infinite, negative rates and rates whose
+// byte count per second would not fit an int32 count as 0.
+float usableSampleRate(float sampleRate, const RecorderFamily& family);
+
+// The bytes per second of the enabled channels, each truncated to an int32, saturating.
+int32_t bytesPerSecond(const ChannelDescriptor* channels, uint32_t count,
+                       const RecorderFamily& family);
+
+// 1 s halved until the halved byte count no longer exceeds the family's limit.
+double recordSeconds(int32_t bytesPerSecond, const RecorderFamily& family);
+
+// sampleRate x recordSeconds truncated: a signal's samples per data record (0 when unusable).
+int32_t samplesPerRecord(float sampleRate, double seconds, const RecorderFamily& family);
+
+// Number of enabled channels.
+uint32_t enabledCount(const ChannelDescriptor* channels, uint32_t count);
+
+// The physical limit of a digital limit: their single-precision product, widened.
+double physicalLimit(int32_t digitalLimit, float resolution);

@@ -1,0 +1,196 @@
+#include "host_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/header_layout.h"
+
+#if defined(_WIN32)
+#  include <io.h>
+#  define tq_dup _dup
+#  define tq_dup2 _dup2
+#  define tq_close _close
+#  define tq_fileno _fileno
+#else
+#  include <unistd.h>
+#  define tq_dup dup
+#  define tq_dup2 dup2
+#  define tq_close close
+#  define tq_fileno fileno
+#endif
+
+namespace {
+
+std::string currentTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name()
+                                       : std::string("outside");
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string testFilePath(const std::string& suffix)
+{
+    const std::filesystem::path directory = "interface_files";
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path path = directory / (currentTestName() + suffix);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return path.string();
+}
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+StdoutCapture::StdoutCapture() : path_(testFilePath(".stdout"))
+{
+    std::fflush(stdout);
+    savedDescriptor_ = tq_dup(tq_fileno(stdout));
+    std::FILE* target = std::fopen(path_.c_str(), "wb");
+    if (target != nullptr) {
+        tq_dup2(tq_fileno(target), tq_fileno(stdout));
+        std::fclose(target);
+    }
+}
+
+StdoutCapture::~StdoutCapture() { finish(); }
+
+std::string StdoutCapture::finish()
+{
+    if (savedDescriptor_ < 0) return {};
+    std::fflush(stdout);
+    tq_dup2(savedDescriptor_, tq_fileno(stdout));
+    tq_close(savedDescriptor_);
+    savedDescriptor_ = -1;
+    return readFileBytes(path_);
+}
+
+ChannelDescriptor channel(float sampleRate, float resolution, int32_t enabled)
+{
+    ChannelDescriptor descriptor{};
+    descriptor.enabled = enabled;
+    descriptor.sampleRate = sampleRate;
+    descriptor.resolution = resolution;
+    return descriptor;
+}
+
+std::vector<ChannelDescriptor> channels(size_t count, float sampleRate, float resolution)
+{
+    return std::vector<ChannelDescriptor>(count, channel(sampleRate, resolution));
+}
+
+OpenWriteResult openWrite(const std::string& path, int32_t bdf24,
+                          const std::vector<ChannelDescriptor>& descriptors)
+{
+    StdoutCapture capture;
+    const int32_t result = tqEdfOpenWrite(path.c_str(), bdf24,
+                                          static_cast<uint32_t>(descriptors.size()),
+                                          descriptors.data());
+    return {result, capture.finish()};
+}
+
+HeaderView::HeaderView(std::string bytes) : bytes_(std::move(bytes)) {}
+
+std::string HeaderView::fixed(int offset, int width) const
+{
+    if (bytes_.size() < size_t(offset + width)) return "<missing>";
+    return trimmed(bytes_.substr(size_t(offset), size_t(width)));
+}
+
+int HeaderView::signalCount() const
+{
+    return std::stoi(fixed(edf_field_signal_count.offset, edf_field_signal_count.width));
+}
+
+std::string HeaderView::signalField(int startPerSignal, int width, int signal) const
+{
+    const int64_t offset =
+        edf_signal_field_offset(edf_signal_field{startPerSignal, width}, signalCount(), signal);
+    return fixed(static_cast<int>(offset), width);
+}
+
+std::string HeaderView::label(int s) const
+{
+    return signalField(edf_field_label.start_per_signal, edf_field_label.width, s);
+}
+std::string HeaderView::physicalUnit(int s) const
+{
+    return signalField(edf_field_physical_unit.start_per_signal, edf_field_physical_unit.width, s);
+}
+std::string HeaderView::physicalMin(int s) const
+{
+    return signalField(edf_field_physical_min.start_per_signal, edf_field_physical_min.width, s);
+}
+std::string HeaderView::physicalMax(int s) const
+{
+    return signalField(edf_field_physical_max.start_per_signal, edf_field_physical_max.width, s);
+}
+std::string HeaderView::digitalMin(int s) const
+{
+    return signalField(edf_field_digital_min.start_per_signal, edf_field_digital_min.width, s);
+}
+std::string HeaderView::digitalMax(int s) const
+{
+    return signalField(edf_field_digital_max.start_per_signal, edf_field_digital_max.width, s);
+}
+std::string HeaderView::samplesPerRecord(int s) const
+{
+    return signalField(edf_field_samples_per_record.start_per_signal,
+                       edf_field_samples_per_record.width, s);
+}
+std::string HeaderView::recordCount() const
+{
+    return fixed(edf_field_record_count.offset, edf_field_record_count.width);
+}
+std::string HeaderView::recordDuration() const
+{
+    return fixed(edf_field_record_duration.offset, edf_field_record_duration.width);
+}
+std::string HeaderView::reserved() const
+{
+    return fixed(edf_field_reserved.offset, edf_field_reserved.width);
+}
+
+std::string sampleBytes(const std::vector<int32_t>& values, int bytesPerSample)
+{
+    std::string bytes;
+    for (int32_t value : values) {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int b = 0; b < bytesPerSample; ++b) bytes.push_back(static_cast<char>((bits >> (8 * b)) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string timeKeepingBytes(const std::string& onset)
+{
+    std::string bytes = onset + "\x14\x14";
+    bytes.resize(114, '\0');
+    return bytes;
+}

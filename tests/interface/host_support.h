@@ -1,0 +1,72 @@
+// What the interface tests need as a host: files of their own, captured standard output,
+// channel descriptors and a view of the header a recording was given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tqedf.h"
+
+// A path under the test's working directory, unique to the running test and `suffix`; any
+// file left there by an earlier run is removed.
+std::string testFilePath(const std::string& suffix = ".edf");
+
+bool fileExists(const std::string& path);
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+
+// Redirects the standard output stream (the descriptor, so output of the library counts too)
+// into a file until finish(), which restores it and returns what was written.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+    std::string finish();
+
+private:
+    std::string path_;
+    int savedDescriptor_ = -1;
+};
+
+ChannelDescriptor channel(float sampleRate, float resolution = 1.0f, int32_t enabled = 1);
+std::vector<ChannelDescriptor> channels(size_t count, float sampleRate, float resolution = 1.0f);
+
+// tqEdfOpenWrite with its standard output captured.
+struct OpenWriteResult {
+    int32_t result;
+    std::string log;
+};
+OpenWriteResult openWrite(const std::string& path, int32_t bdf24,
+                          const std::vector<ChannelDescriptor>& channels);
+
+// The header of a written file, field by field, trailing spaces removed.
+class HeaderView {
+public:
+    explicit HeaderView(std::string bytes);
+    int signalCount() const;  // annotation signal included
+    int headerBytes() const { return 256 * (signalCount() + 1); }
+    std::string fixed(int offset, int width) const;
+    std::string label(int signal) const;
+    std::string physicalUnit(int signal) const;
+    std::string physicalMin(int signal) const;
+    std::string physicalMax(int signal) const;
+    std::string digitalMin(int signal) const;
+    std::string digitalMax(int signal) const;
+    std::string samplesPerRecord(int signal) const;
+    std::string recordCount() const;
+    std::string recordDuration() const;
+    std::string reserved() const;
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string signalField(int startPerSignal, int width, int signal) const;
+    std::string bytes_;
+};
+
+// Little-endian sample bytes as the writer lays them.
+std::string sampleBytes(const std::vector<int32_t>& values, int bytesPerSample);
+// The 114 annotation bytes of a data record without annotations.
+std::string timeKeepingBytes(const std::string& onset);

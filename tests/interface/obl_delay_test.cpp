@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "interface/obl_delay.h"
+
+namespace {
+
+constexpr uint32_t frameBytes2 = 2 * sizeof(int32_t);
+
+std::vector<int32_t> block(const OblDelay& line, int32_t channel)
+{
+    const int32_t* first = line.channelBlock(channel);
+    if (first == nullptr) return {};
+    return std::vector<int32_t>(first, first + line.depth());
+}
+
+TEST(OblDelay, StartsEmpty)
+{
+    OblDelay line;
+    EXPECT_EQ(line.channelBlock(0), nullptr);
+    EXPECT_EQ(line.position(), 0u);
+    const int32_t frame[2] = {1, 2};
+    line.push(frame, nullptr, sizeof frame);  // an unsized line takes nothing
+    EXPECT_EQ(line.position(), 0u);
+}
+
+TEST(OblDelay, FramesFillTheBlocksInStep)
+{
+    OblDelay line;
+    ASSERT_TRUE(line.resize(2, 3));
+    const int32_t frames[3][2] = {{1, 10}, {2, 20}, {3, 30}};
+    std::vector<uint32_t> positions;
+    for (const auto& frame : frames) {
+        line.push(frame, nullptr, frameBytes2);
+        positions.push_back(line.position());
+    }
+    EXPECT_EQ(positions, (std::vector<uint32_t>{1, 2, 0}));
+    EXPECT_EQ(block(line, 0), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(block(line, 1), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(line.channelBlock(1), line.channelBlock(0) + 3);  // one contiguous array
+}
+
+TEST(OblDelay, OneCallTakesWholeFramesOnly)
+{
+    const int32_t frames[] = {1, 10, 2, 20, 3, 30};
+    OblDelay whole;
+    ASSERT_TRUE(whole.resize(2, 3));
+    whole.push(frames, nullptr, 24);
+    EXPECT_EQ(whole.position(), 0u);
+    EXPECT_EQ(block(whole, 0), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(block(whole, 1), (std::vector<int32_t>{10, 20, 30}));
+
+    OblDelay partial;
+    ASSERT_TRUE(partial.resize(2, 3));
+    partial.push(frames, nullptr, 20);  // two frames and half of the third
+    EXPECT_EQ(partial.position(), 2u);
+    EXPECT_EQ(block(partial, 0), (std::vector<int32_t>{1, 2, 0}));
+}
+
+TEST(OblDelay, HandsBackTheFrameOfDepthFramesEarlier)
+{
+    OblDelay line;
+    ASSERT_TRUE(line.resize(2, 3));
+    const int32_t frames[4][2] = {{1, 10}, {2, 20}, {3, 30}, {4, 40}};
+    std::vector<std::vector<int32_t>> delayed;
+    for (const auto& frame : frames) {
+        int32_t out[2] = {-1, -1};
+        line.push(frame, out, frameBytes2);
+        delayed.push_back({out[0], out[1]});
+    }
+    EXPECT_EQ(delayed, (std::vector<std::vector<int32_t>>{{0, 0}, {0, 0}, {0, 0}, {1, 10}}));
+    EXPECT_EQ(block(line, 0), (std::vector<int32_t>{4, 2, 3}));
+}
+
+TEST(OblDelay, ResizeStartsOverInTheMiddleOfABlock)
+{
+    OblDelay line;
+    ASSERT_TRUE(line.resize(2, 3));
+    const int32_t frame[2] = {7, 70};
+    line.push(frame, nullptr, frameBytes2);
+    ASSERT_TRUE(line.resize(3, 2));
+    EXPECT_EQ(line.position(), 0u);
+    EXPECT_EQ(line.channels(), 3u);
+    for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(block(line, j), (std::vector<int32_t>{0, 0}));
+}
+
+TEST(OblDelay, RefusedSizesKeepTheLine)
+{
+    OblDelay line;
+    ASSERT_TRUE(line.resize(2, 3));
+    const int32_t frame[2] = {5, 50};
+    line.push(frame, nullptr, frameBytes2);
+    EXPECT_FALSE(line.resize(0, 3));
+    EXPECT_FALSE(line.resize(2, 0));
+    EXPECT_FALSE(line.resize(UINT32_MAX, UINT32_MAX));  // the byte size does not fit size_t
+    EXPECT_EQ(line.depth(), 3u);
+    EXPECT_EQ(line.position(), 1u);
+    EXPECT_EQ(block(line, 1), (std::vector<int32_t>{50, 0, 0}));
+}
+
+TEST(OblDelay, ChannelOutsideTheLineHasNoBlock)
+{
+    OblDelay line;
+    ASSERT_TRUE(line.resize(2, 3));
+    EXPECT_EQ(line.channelBlock(-1), nullptr);
+    EXPECT_EQ(line.channelBlock(2), nullptr);
+}
+
+}  // namespace

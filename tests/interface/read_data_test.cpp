@@ -1,0 +1,102 @@
+// tqEdfReadNextData: physical values of every ordinary signal, frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edf_builder.h"
+#include "host_support.h"
+#include "tqedf.h"
+
+namespace {
+
+BuiltSignal ordinary(int samplesPerRecord)
+{
+    BuiltSignal signal;
+    signal.label = "S";
+    signal.samplesPerRecord = samplesPerRecord;
+    return signal;
+}
+
+void openBuilt(const std::string& path, const BuiltFile& file)
+{
+    writeFileBytes(path, buildEdf(file));
+    std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
+    std::vector<unsigned char> signals(TQEDF_MAX_SIGNALS * TQEDF_SIGNAL_INFO_BYTES);
+    ASSERT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 0);
+}
+
+// A plain EDF file of two signals with 5 samples per record in 2 records: 10 frames.
+BuiltFile twoSignals()
+{
+    BuiltFile file;
+    file.plus = false;
+    file.records = 2;
+    file.signals = {ordinary(5), ordinary(5)};
+    return file;
+}
+
+TEST(ReadNextData, InterleavesWholeFramesAndIgnoresTheRest)
+{
+    openBuilt(testFilePath(), twoSignals());
+    std::vector<double> buffer(13, -1.0);
+    EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), 100), 6);  // 100 / 16: six frames
+    const std::vector<double> expected = {0, 100, 1, 101, 2, 102, 3, 103, 4, 104, 5, 105, -1.0};
+    EXPECT_EQ(buffer, expected);
+    EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), 15), -2);  // less than one frame
+
+    std::vector<double> rest(8, -1.0);
+    EXPECT_EQ(tqEdfReadNextData(0, rest.data(), 64), 4);
+    EXPECT_EQ(rest, (std::vector<double>{6, 106, 7, 107, 8, 108, 9, 109}));
+    EXPECT_EQ(tqEdfReadNextData(0, rest.data(), 64), 0);  // at the end, nothing is stored
+    EXPECT_EQ(rest[0], 6.0);
+
+    EXPECT_EQ(tqEdfClose(0), 0);
+    EXPECT_EQ(tqEdfReadNextData(0, rest.data(), 64), -1);  // the file is gone
+}
+
+TEST(ReadNextData, ConvertsDigitalToPhysicalValues)
+{
+    BuiltFile file;
+    file.plus = false;
+    BuiltSignal signal = ordinary(2);
+    signal.physicalMin = "-100";
+    signal.physicalMax = "100";
+    signal.digitalMin = -2048;
+    signal.digitalMax = 2047;
+    file.signals = {signal};
+    file.sample = [](int, int64_t k) { return k == 0 ? 2047 : -2048; };
+    openBuilt(testFilePath(), file);
+    double values[2] = {};
+    EXPECT_EQ(tqEdfReadNextData(0, values, sizeof values), 2);
+    EXPECT_DOUBLE_EQ(values[0], 100.0);
+    EXPECT_DOUBLE_EQ(values[1], -100.0);
+    EXPECT_EQ(tqEdfClose(0), 0);
+}
+
+TEST(ReadNextData, SignalsOfDifferentRatesAdvanceAlike)
+{
+    BuiltFile file;
+    file.plus = false;
+    file.records = 2;
+    file.signals = {ordinary(4), ordinary(2)};
+    openBuilt(testFilePath(), file);
+    std::vector<double> buffer(6, -1.0);
+    EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), 48), 3);
+    EXPECT_EQ(buffer, (std::vector<double>{0, 100, 1, 101, 2, 102}));
+    EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), 48), 3);  // the second signal runs dry
+    EXPECT_EQ(buffer, (std::vector<double>{3, 103, 4, 101, 5, 102}));  // 101 and 102 stay
+    EXPECT_EQ(tqEdfClose(0), 0);
+}
+
+TEST(ReadNextData, FileWithoutOrdinarySignalsHasNoFrame)
+{
+    BuiltFile file;
+    file.signals = {annotationSignal(false, 20)};
+    openBuilt(testFilePath(), file);
+    double buffer[4] = {};
+    EXPECT_EQ(tqEdfReadNextData(0, buffer, sizeof buffer), -2);
+    EXPECT_EQ(tqEdfClose(0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// tqEdfWriteAnnotation: seconds become units of 0.0001 s, laid into the records at close.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host_support.h"
+#include "tqedf.h"
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// A one-channel recording of `records` one-second records at 1 sample per second.
+void openRecording(const std::string& path, int records)
+{
+    ASSERT_EQ(openWrite(path, 0, channels(1, 1.0f)).result, 0);
+    for (int32_t r = 0; r < records; ++r) tqEdfWriteData(0, &r, sizeof r);
+}
+
+// The annotation bytes of record r (one sample of 2 bytes, then 114 bytes).
+std::string annotationSlot(const std::string& file, int r)
+{
+    return file.substr(size_t(HeaderView(file).headerBytes()) + size_t(r) * 116 + 2, 114);
+}
+
+std::string slotWith(const std::string& timeKeeping, const std::string& annotation)
+{
+    std::string bytes = timeKeeping + std::string("\x14\x14\0", 3) + annotation;
+    bytes.resize(114, '\0');
+    return bytes;
+}
+
+TEST(WriteAnnotation, SecondsBecomeTenthsOfMilliseconds)
+{
+    struct Case {
+        double onset;
+        double duration;
+        const char* text;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {1.5, 2.0, "Start", "+1.5000\x15" "2\x14Start\x14"},
+        {0.3, 0.0, "", "+0.2999\x15" "0\x14\x14"},  // 0.3 / 0.0001 is just below 3000
+        {-0.00005, -1.0, "early", "+0\x14" "early\x14"},  // truncated to 0; no duration
+        {12.25, 0.00015, "short", "+12.2500\x15" "0.0001\x14short\x14"},
+    };
+    const std::string path = testFilePath();
+    openRecording(path, int(cases.size()));
+    for (const Case& c : cases) EXPECT_EQ(tqEdfWriteAnnotation(0, c.onset, c.duration, c.text), 0);
+    ASSERT_EQ(tqEdfClose(0), 0);
+    const std::string file = readFileBytes(path);
+    for (size_t r = 0; r < cases.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(annotationSlot(file, int(r)), slotWith("+" + std::to_string(r), cases[r].written));
+    }
+}
+
+TEST(WriteAnnotation, RefusesTimesTheQueueCannotHold)
+{
+    struct Case {
+        int32_t handle;
+        double onset;
+        double duration;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {0, -0.0001, 0.0, "negative onset"},
+        {0, std::nan(""), 0.0, "NaN onset"},
+        {0, infinity, 0.0, "infinite onset"},
+        {0, 1.0e300, 0.0, "onset beyond 64 bits"},
+        {0, 9.3e14, 0.0, "onset just beyond 64 bits"},
+        {0, 1.0, std::nan(""), "NaN duration"},
+        {0, 1.0, -infinity, "infinite duration"},
+        {0, 1.0, -1.0e300, "duration beyond 64 bits"},
+        {0, 1.0, 1.0, nullptr},
+        {7, 1.0, 1.0, "handle not open"},
+        {-1, 1.0, 1.0, "handle out of range"},
+    };
+    const std::string path = testFilePath();
+    openRecording(path, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "no text");
+        EXPECT_EQ(tqEdfWriteAnnotation(c.handle, c.onset, c.duration, c.text), -3);
+    }
+    ASSERT_EQ(tqEdfClose(0), 0);
+    EXPECT_EQ(annotationSlot(readFileBytes(path), 0), timeKeepingBytes("+0"));  // nothing queued
+}
+
+}  // namespace

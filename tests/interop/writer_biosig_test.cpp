@@ -13,31 +13,15 @@
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
 #include "interop/biosig_reader.h"
+#include "support/file_traits.h"
 #include "support/written_file.h"
 
 namespace {
 
-struct Edf {
-    static constexpr int type = 1;
-    static constexpr int32_t digital_max = 32767;
-    static constexpr int32_t digital_min = -32768;
-};
-
-struct Bdf {
-    static constexpr int type = 3;
-    static constexpr int32_t digital_max = 8388607;
-    static constexpr int32_t digital_min = -8388608;
-};
-
-struct FamilyNames {
-    template <typename Family>
-    static std::string GetName(int) { return Family::type == 3 ? "Bdf" : "Edf"; }
-};
-
 template <typename Family>
 class WrittenFilesInBiosig : public testing::Test {};
-using Families = testing::Types<Edf, Bdf>;
-TYPED_TEST_SUITE(WrittenFilesInBiosig, Families, FamilyNames);
+using Families = testing::Types<edf_test::edf_family, edf_test::bdf_family>;
+TYPED_TEST_SUITE(WrittenFilesInBiosig, Families, edf_test::family_names);
 
 struct Annotation {
     double onset;     // seconds
@@ -75,7 +59,7 @@ template <typename Family>
 std::vector<std::vector<double>> write_recording(const scratch_path& path, const Recording& recording)
 {
     const int count = static_cast<int>(recording.signals.size());
-    const int handle = edf_open_for_writing(path.c_str(), Family::type, count);
+    const int handle = edf_open_for_writing(path.c_str(), Family::write_type, count);
     EXPECT_GE(handle, 0);
     for (int s = 0; s < count; ++s) {
         const Signal& signal = recording.signals[static_cast<size_t>(s)];
@@ -122,7 +106,7 @@ void expect_events(const interop::biosig_recording& read, const std::vector<Anno
 template <typename Family>
 void expect_biosig_reads(const Recording& recording)
 {
-    scratch_path path(Family::type == 3 ? "biosig.bdf" : "biosig.edf");
+    scratch_path path(Family::write_type == 3 ? "biosig.bdf" : "biosig.edf");
     const auto written = write_recording<Family>(path, recording);
     const interop::biosig_recording read = interop::biosig_read(path.str());
     ASSERT_TRUE(read.opened) << read.error;
@@ -136,8 +120,8 @@ void expect_biosig_reads(const Recording& recording)
 
 TYPED_TEST(WrittenFilesInBiosig, ReadsSeveralSignalsOfOneSecondRecords)
 {
-    const int32_t high = TypeParam::digital_max;
-    const int32_t low = TypeParam::digital_min;
+    const int32_t high = TypeParam::digital_high;
+    const int32_t low = TypeParam::digital_low;
     expect_biosig_reads<TypeParam>({100000,
                                     {{"Pressure", 50, high, low}, {"Pulse", 25, 1000, -1000}, {"CH 3", 50, 100, 20}},
                                     6,
@@ -146,8 +130,8 @@ TYPED_TEST(WrittenFilesInBiosig, ReadsSeveralSignalsOfOneSecondRecords)
 
 TYPED_TEST(WrittenFilesInBiosig, ReadsFractionalRecordDurations)
 {
-    const int32_t high = TypeParam::digital_max;
-    const int32_t low = TypeParam::digital_min;
+    const int32_t high = TypeParam::digital_high;
+    const int32_t low = TypeParam::digital_low;
     expect_biosig_reads<TypeParam>({50000, {{"Pressure", 20, high, low}, {"Pulse", 10, high, low}}, 8,
                                     {{0.1, -1, "a"}, {0.75, 0.25, "b"}, {2.5, -1, "c"}, {3.9, 0.0, "d"}}});
     expect_biosig_reads<TypeParam>({1562, {{"Pressure", 4, high, low}}, 20, {{0.0, -1, "first"}, {0.25, -1, "late"}}});

@@ -11,6 +11,7 @@ namespace edf_test {
 struct edf_family {
     static constexpr file_kind plain = file_kind::edf;
     static constexpr file_kind plus = file_kind::edf_plus;
+    static constexpr int write_type = 1;  // the type code edf_open_for_writing takes
     static constexpr int bytes_per_sample = 2;
     static constexpr int32_t digital_low = -32768;
     static constexpr int32_t digital_high = 32767;
@@ -21,6 +22,7 @@ struct edf_family {
 struct bdf_family {
     static constexpr file_kind plain = file_kind::bdf;
     static constexpr file_kind plus = file_kind::bdf_plus;
+    static constexpr int write_type = 3;
     static constexpr int bytes_per_sample = 3;
     static constexpr int32_t digital_low = -8388608;
     static constexpr int32_t digital_high = 8388607;

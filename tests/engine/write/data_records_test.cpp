@@ -10,23 +10,10 @@
 #include "engine/handle_table.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/file_traits.h"
 #include "support/written_file.h"
 
 namespace {
-
-struct Edf {
-    static constexpr int type = 1;
-    static constexpr int bytes = 2;
-    static constexpr int32_t digital_max = 32767;
-    static constexpr int32_t digital_min = -32768;
-};
-
-struct Bdf {
-    static constexpr int type = 3;
-    static constexpr int bytes = 3;
-    static constexpr int32_t digital_max = 8388607;
-    static constexpr int32_t digital_min = -8388608;
-};
 
 // A writer whose signals have the given samples per record and the family's full range.
 int open_writer(const scratch_path& path, int type, const std::vector<int>& samples, int32_t digital_max,
@@ -68,24 +55,20 @@ protected:
     scratch_path path{"records"};
 };
 
-using Families = testing::Types<Edf, Bdf>;
-struct FamilyNames {
-    template <typename Family>
-    static std::string GetName(int) { return Family::bytes == 3 ? "Bdf" : "Edf"; }
-};
-TYPED_TEST_SUITE(DataRecords, Families, FamilyNames);
+using Families = testing::Types<edf_test::edf_family, edf_test::bdf_family>;
+TYPED_TEST_SUITE(DataRecords, Families, edf_test::family_names);
 
 TYPED_TEST(DataRecords, WritesSignalsInOrderThenTheTimeKeepingSlot)
 {
-    const int handle = open_writer(this->path, TypeParam::type, {2, 1, 3}, TypeParam::digital_max,
-                                   TypeParam::digital_min);
+    const int handle = open_writer(this->path, TypeParam::write_type, {2, 1, 3}, TypeParam::digital_high,
+                                   TypeParam::digital_low);
     const edf_file* file = edf_writer_at(handle);
     const int32_t first[] = {1, -1};
     const int32_t second[] = {0x123456};
     const int32_t third[] = {-2, 3, 4};
     ASSERT_EQ(edf_put_digital_samples(handle, first), 0);
     const size_t header = 5 * 256;
-    EXPECT_EQ(flushed(handle, this->path).size(), header + 2 * TypeParam::bytes);
+    EXPECT_EQ(flushed(handle, this->path).size(), header + 2 * TypeParam::bytes_per_sample);
     EXPECT_EQ(file->next_signal, 1);
     ASSERT_EQ(edf_put_digital_samples(handle, second), 0);
     EXPECT_EQ(file->record_count, 0);
@@ -96,22 +79,22 @@ TYPED_TEST(DataRecords, WritesSignalsInOrderThenTheTimeKeepingSlot)
     EXPECT_EQ(file->next_signal, 1);
 
     const std::string bytes = flushed(handle, this->path);
-    const bool bdf = TypeParam::bytes == 3;
+    const bool bdf = TypeParam::bytes_per_sample == 3;
     std::string record = bdf ? std::string("\x01\x00\x00\xff\xff\xff", 6) : std::string("\x01\x00\xff\xff", 4);
     record += bdf ? std::string("\x56\x34\x12", 3) : std::string("\xff\x7f", 2);  // clamped in EDF+
     record += bdf ? std::string("\xfe\xff\xff\x03\x00\x00\x04\x00\x00", 9) : std::string("\xfe\xff\x03\x00\x04\x00", 6);
     record += time_keeping_slot("0");
-    ASSERT_EQ(bytes.size(), header + record.size() + 2 * TypeParam::bytes);
+    ASSERT_EQ(bytes.size(), header + record.size() + 2 * TypeParam::bytes_per_sample);
     EXPECT_EQ(bytes.substr(header, record.size()), record);
     EXPECT_EQ(file->record_bytes, static_cast<int32_t>(record.size()));
 }
 
 TYPED_TEST(DataRecords, ClampsToTheSignalsDigitalRange)
 {
-    const int32_t big = TypeParam::digital_max;
-    const int32_t small = TypeParam::digital_min;
+    const int32_t big = TypeParam::digital_high;
+    const int32_t small = TypeParam::digital_low;
     const std::vector<int32_t> values = {big + 1, small - 1, -1, big, small, 10, 500, INT32_MAX, INT32_MIN};
-    const int handle = open_writer(this->path, TypeParam::type, {9, 7}, big, small);
+    const int handle = open_writer(this->path, TypeParam::write_type, {9, 7}, big, small);
     ASSERT_EQ(edf_set_digital_maximum(handle, 1, 100), 0);
     ASSERT_EQ(edf_set_digital_minimum(handle, 1, 20), 0);
     ASSERT_EQ(edf_put_digital_samples(handle, values.data()), 0);
@@ -119,7 +102,7 @@ TYPED_TEST(DataRecords, ClampsToTheSignalsDigitalRange)
 
     auto encoded = [](int32_t v) {
         std::string out;
-        for (int b = 0; b < TypeParam::bytes; ++b) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+        for (int b = 0; b < TypeParam::bytes_per_sample; ++b) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
         return out;
     };
     std::string expected;

@@ -17,26 +17,10 @@
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/file_traits.h"
 #include "support/written_file.h"
 
 namespace {
-
-struct Edf {
-    static constexpr int type = 1;
-    static constexpr int32_t digital_max = 32767;
-    static constexpr int32_t digital_min = -32768;
-};
-
-struct Bdf {
-    static constexpr int type = 3;
-    static constexpr int32_t digital_max = 8388607;
-    static constexpr int32_t digital_min = -8388608;
-};
-
-struct FamilyNames {
-    template <typename Family>
-    static std::string GetName(int) { return Family::type == 3 ? "Bdf" : "Edf"; }
-};
 
 struct Queued {
     int64_t onset;     // 0.0001 s
@@ -137,12 +121,12 @@ template <typename Family>
 void expect_round_trip(const Plan& plan, int64_t expected_records, const std::vector<std::vector<int32_t>>* samples = nullptr)
 {
     scratch_path path("round_trip");
-    const auto written = write_plan(path, Family::type, plan);
+    const auto written = write_plan(path, Family::write_type, plan);
     auto header = std::make_unique<edf_header>();
     ASSERT_EQ(edf_open_for_reading(path.c_str(), header.get(), edf_annotations_all), 0)
         << "refused with " << int32_t{header->file_kind};
     const int handle = header->file_handle;
-    EXPECT_EQ(int32_t{header->file_kind}, Family::type);
+    EXPECT_EQ(int32_t{header->file_kind}, Family::write_type);
     EXPECT_EQ(int32_t{header->signal_count}, static_cast<int32_t>(plan.signals.size()));
     EXPECT_EQ(int64_t{header->record_duration}, int64_t{plan.duration_units} * 100);
     EXPECT_EQ(int64_t{header->record_count}, expected_records);
@@ -175,13 +159,13 @@ class RoundTrip : public testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(edf_open_count, 0); }
 };
-using Families = testing::Types<Edf, Bdf>;
-TYPED_TEST_SUITE(RoundTrip, Families, FamilyNames);
+using Families = testing::Types<edf_test::edf_family, edf_test::bdf_family>;
+TYPED_TEST_SUITE(RoundTrip, Families, edf_test::family_names);
 
 TYPED_TEST(RoundTrip, SignalsOfDifferentRatesAndRangesKeepTheirDigitalValues)
 {
     const Plan plan{100000,
-                    {{7, TypeParam::digital_max, TypeParam::digital_min, 327.66998291015625, -327.67999267578125},
+                    {{7, TypeParam::digital_high, TypeParam::digital_low, 327.66998291015625, -327.67999267578125},
                      {1, 100, 20, 1234.5678, -0.5},
                      {20, 1000, -1000, 1.0, -1.0}},
                     5,
@@ -195,7 +179,7 @@ TYPED_TEST(RoundTrip, EveryAcceptedDurationReadsBackExactly)
 {
     for (int32_t units : {100000, 50000, 104, 1562, 1234567, 6000000, 100, 5999999}) {
         SCOPED_TRACE(units);
-        expect_round_trip<TypeParam>({units, {{3, TypeParam::digital_max, TypeParam::digital_min, 10.0, -10.0}},
+        expect_round_trip<TypeParam>({units, {{3, TypeParam::digital_high, TypeParam::digital_low, 10.0, -10.0}},
                                       4, {{1, -1, "a"}, {2, 3, "b"}}},
                                      4);
     }

@@ -1,0 +1,66 @@
+// Every failure is one line on standard error and a non-zero exit status; nothing on standard
+// output, no crash, no half-written output file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tools/test_files.h"
+#include "tools/tool_process.h"
+
+namespace {
+
+struct failure_case {
+    std::vector<std::string> arguments;  // "@" stands for the scratch directory
+    int status;
+    std::string says;                    // a piece of the message
+};
+
+TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
+{
+    scratch_dir dir;
+    record_demo(dir.path("demo.edf"), {"--seconds", "2", "--channels", "2"});
+    std::string spoiled = read_file(dir.path("demo.edf"));
+    put_signal_field(spoiled, edf_field_digital_min, 0, "x");
+    write_file(dir.path("spoiled.edf"), spoiled);
+
+    const std::vector<failure_case> cases = {
+        {{"info", "@/missing.edf"}, 1, "missing.edf: No such file or directory"},
+        {{"info", "@/spoiled.edf"}, 1, "digital minimum"},
+        {{"annotations", "@/spoiled.edf", "--json"}, 1, "digital minimum"},
+        {{"export", "@/demo.edf"}, 2, "--output is required"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "Nope"}, 1, "no signal 'Nope'"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "5"}, 1, "after the recording's end"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "1", "--to", "0.5"}, 1, "must come before"},
+        {{"export", "@/demo.edf", "-o", "@/demo.edf"}, 1, "is the recording being read"},
+        {{"export", "@/demo.edf", "-o", "@/no/such/dir/x.csv"}, 1, "cannot create"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--width", "10"}, 2, "--width"},
+        {{"annotations", "@/demo.edf", "--json", "--csv"}, 2, "excludes"},
+        {{"info", "--frob", "@/demo.edf"}, 2, "--frob"},
+        {{"frob"}, 2, "no command 'frob'"},
+        {{}, 2, "subcommand is required"},
+        {{"record", "@/no/such/dir/x.edf"}, 1, "cannot create"},
+        {{"record", "@/x.edf", "--rate", "0"}, 2, "--rate"},
+        {{"record", "@/x.edf", "--channels", "512"}, 2, "--channels"},
+        {{"record", "@/x.edf", "--channels", "500", "--rate", "1000", "--seconds", "1"}, 1, "choose a rate that is a multiple of"},
+    };
+    for (const failure_case& c : cases) {
+        std::vector<std::string> arguments;
+        std::string shown;
+        for (std::string a : c.arguments) {
+            if (a[0] == '@') a = dir.path(a.substr(2));
+            shown += a + " ";
+            arguments.push_back(a);
+        }
+        process_result run = run_edftool(arguments);
+        EXPECT_EQ(run.status, c.status) << shown << run.err;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(lines_of(run.err).size(), 1u) << shown << run.err;
+        EXPECT_EQ(run.err.rfind("edftool: ", 0), 0u) << shown << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << run.err;
+    }
+    EXPECT_NE(access(dir.path("x.csv").c_str(), F_OK), 0);  // nothing half-written is left behind
+    EXPECT_NE(access(dir.path("x.edf").c_str(), F_OK), 0);
+    EXPECT_EQ(read_file(dir.path("demo.edf")).size(), read_file(dir.path("spoiled.edf")).size());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Recordings for the tool's tests, made in the test: by the tool's own record command
+// (through the library's exports), by the engine's writer, and spoiled copies of either.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/header_layout.h"
+
+// `edftool record PATH ARGUMENTS...`; fails the test when it does not succeed.
+void record_demo(const std::string& path, const std::vector<std::string>& arguments);
+
+// An EDF+ file of two 1-second data records: "Fast" with 4 samples per record (digital and
+// physical values 0..7) and "Slow" with 3 (values 10..15), both in uV with a step of 1.
+void write_two_rate_file(const std::string& path);
+
+// The number of signals in the header of `bytes`, annotation signals included.
+int signal_count_of(const std::string& bytes);
+// Overwrites `field` of signal `signal` (0-based) with `text`, space-padded.
+void put_signal_field(std::string& bytes, edf_signal_field field, int signal, const std::string& text);

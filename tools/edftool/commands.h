@@ -1,0 +1,52 @@
+// The commands of edftool: each takes its options and returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "edftool/selection.h"
+
+struct info_options {
+    std::string file;
+    bool json = false;
+};
+int run_info(const info_options& options);
+
+struct annotations_options {
+    std::string file;
+    bool json = false;
+    bool csv = false;
+};
+int run_annotations(const annotations_options& options);
+
+struct export_options {
+    std::string file;
+    std::string output;  // "-" for standard output
+    std::vector<std::string> signals;
+    time_window window;
+};
+int run_export(const export_options& options);
+
+struct check_options {
+    std::vector<std::string> files;
+    bool quiet = false;
+};
+int run_check(const check_options& options);
+
+struct record_options {
+    std::string output;
+    bool bdf = false;
+    double seconds = 60;
+    int rate = 250;
+    int channels = 4;
+};
+int run_record(const record_options& options);
+
+struct plot_options {
+    std::string file;
+    std::string output;
+    std::vector<std::string> signals;
+    time_window window;
+    int width = 1400;
+};
+int run_plot(const plot_options& options);

@@ -1,0 +1,110 @@
+// edftool info: what a recording holds, for people or (--json) for machines.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "edftool/commands.h"
+#include "edftool/describe.h"
+#include "edftool/output.h"
+#include "edftool/recording.h"
+#include "edftool/table.h"
+#include "edftool/text_output.h"
+
+namespace {
+
+std::string joined_fields(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    if (fields.size() == 1) return fields[0].second.empty() ? "(blank)" : fields[0].second;
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (value.empty() || value == "X") continue;  // "X" is how EDF+ says "not known"
+        out += (out.empty() ? "" : ", ") + name + " " + value;
+    }
+    return out.empty() ? "(not given)" : out;
+}
+
+// Physical limits as the header holds them; digital limits are integers anyway.
+std::string range_text(double low, double high) { return shortest_text(low) + " .. " + shortest_text(high); }
+
+std::string text_report(const recording& file)
+{
+    text_table general;
+    general.add_row({"type", type_text(file)});
+    general.add_row({"start", start_text(file)});
+    general.add_row({"records", records_text(file)});
+    general.add_row({"length", length_text(file)});
+    general.add_row({"patient", joined_fields(patient_fields(file))});
+    general.add_row({"recording", joined_fields(recording_fields(file))});
+    general.add_row({"annotations", std::to_string(file.header().annotation_count)});
+
+    text_table signals;
+    signals.add_row({"#", "label", "unit", "per record", "rate/Hz", "physical", "digital", "prefiltering", "transducer"});
+    for (int n = 0; n < file.signal_count(); ++n) {
+        const edf_signal_info& s = file.signal(n);
+        signals.add_row({std::to_string(n + 1), file.label(n), file.unit(n), std::to_string(s.samples_per_record),
+                         trimmed_text(file.sample_rate(n), 6), range_text(s.physical_min, s.physical_max),
+                         range_text(s.digital_min, s.digital_max), trim_right(s.prefiltering),
+                         trim_right(s.transducer_type)});
+    }
+    return file.path() + "\n" + general.render({}, "  ") + "\n" + count_text(file.signal_count(), "signal") + "\n" +
+           signals.render({0, 3, 4}, "  ");
+}
+
+nlohmann::ordered_json fields_json(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    if (fields.size() == 1) return fields[0].second;
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : fields) {
+        std::string key = name;
+        for (char& c : key)
+            if (c == ' ') c = '_';
+        out[key] = value;
+    }
+    return out;
+}
+
+// Values of the packed header records are copied out (int64_t{...}) before they go into the
+// JSON: a reference to a packed field may be misaligned.
+std::string json_report(const recording& file)
+{
+    const edf_header& h = file.header();
+    nlohmann::ordered_json out;
+    out["file"] = file.path();
+    out["type"] = file.type_name();
+    out["bits_per_sample"] = h.file_kind >= 2 ? 24 : 16;
+    out["start"] = start_text(file);
+    out["start_fraction_seconds"] = ticks_to_seconds(h.start_fraction);
+    out["record_duration_seconds"] = file.record_seconds();
+    out["record_count"] = int64_t{h.record_count};
+    out["length_seconds"] = ticks_to_seconds(h.recording_length);
+    out["patient"] = fields_json(patient_fields(file));
+    out["recording"] = fields_json(recording_fields(file));
+    out["annotation_count"] = int64_t{h.annotation_count};
+    out["signals"] = nlohmann::ordered_json::array();
+    for (int n = 0; n < file.signal_count(); ++n) {
+        const edf_signal_info& s = file.signal(n);
+        out["signals"].push_back({{"number", n + 1},
+                                  {"label", file.label(n)},
+                                  {"unit", file.unit(n)},
+                                  {"samples_per_record", int32_t{s.samples_per_record}},
+                                  {"sample_rate_hz", file.sample_rate(n)},
+                                  {"samples", int64_t{s.sample_total}},
+                                  {"physical_min", double{s.physical_min}},
+                                  {"physical_max", double{s.physical_max}},
+                                  {"digital_min", int32_t{s.digital_min}},
+                                  {"digital_max", int32_t{s.digital_max}},
+                                  {"prefiltering", trim_right(s.prefiltering)},
+                                  {"transducer", trim_right(s.transducer_type)}});
+    }
+    return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+int run_info(const info_options& options)
+{
+    recording file(options.file);
+    write_stdout(options.json ? json_report(file) : text_report(file));
+    return 0;
+}

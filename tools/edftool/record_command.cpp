@@ -1,0 +1,135 @@
+// edftool record: a demo recording made through the library's exports, as a recorder host
+// makes one: describe the channels, stream interleaved digital frames in blocks of whatever
+// size the acquisition delivers, add annotations as events happen, close.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "edftool/commands.h"
+#include "edftool/demo_patient.h"
+#include "edftool/describe.h"
+#include "edftool/output.h"
+#include "edftool/progress_bar.h"
+#include "edftool/recording.h"
+#include "edftool/text_output.h"
+#include "edftool/tool_error.h"
+#include "tqedf.h"
+
+namespace {
+
+// A host that has no other file open gets the lowest handle.
+constexpr int32_t recorder_handle = 0;
+// Acquisition hands over frames in uneven blocks; none of these divides a data record.
+constexpr int block_frames[] = {1, 7, 97, 13, 251, 3, 61, 509, 29};
+
+struct family {
+    int32_t digital_min;
+    int32_t digital_max;
+};
+
+family family_of(bool bdf) { return bdf ? family{-8388608, 8388607} : family{-32768, 32767}; }
+
+int32_t to_digital(double value, float resolution, family f)
+{
+    double steps = std::round(value / static_cast<double>(resolution));
+    if (!(steps >= f.digital_min)) return f.digital_min;  // also NaN
+    if (steps > f.digital_max) return f.digital_max;
+    return static_cast<int32_t>(steps);
+}
+
+// The library keeps annotation times in units of 0.0001 s, cut toward zero; a host that
+// wants 25.2 s to stay 25.2 s (and not 25.1999) hands over half a unit more.
+double on_grid(double seconds) { return std::round(seconds * 10000) / 10000 + 0.00005; }
+
+// The library reports nothing when it cannot create the file; find out first, in words.
+void check_creatable(const std::string& path)
+{
+    std::FILE* probe = std::fopen(path.c_str(), "wb");
+    if (!probe) throw tool_error("cannot create " + path + ": " + std::strerror(errno));
+    std::fclose(probe);
+}
+
+void stream_frames(const record_options& options, const std::vector<ChannelDescriptor>& channels, int64_t frames)
+{
+    demo_patient patient(options.rate, options.channels, options.seconds);
+    family f = family_of(options.bdf);
+    auto width = static_cast<size_t>(options.channels);
+    std::vector<double> values(width);
+    std::vector<int32_t> block;
+    progress_bar bar("recording " + options.output);
+    size_t block_index = 0;
+    for (int64_t done = 0; done < frames;) {
+        int64_t size = std::min<int64_t>(block_frames[block_index++ % std::size(block_frames)], frames - done);
+        block.clear();
+        for (int64_t i = 0; i < size; ++i) {
+            patient.next_frame(values.data());
+            for (size_t c = 0; c < width; ++c) block.push_back(to_digital(values[c], channels[c].resolution, f));
+        }
+        tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t)));
+        for (const demo_event& e : patient.take_events())
+            if (tqEdfWriteAnnotation(recorder_handle, on_grid(e.onset), e.duration < 0 ? -1 : on_grid(e.duration),
+                                     e.text.c_str()) != 0)
+                throw tool_error("the library refused the annotation '" + e.text + "'");
+        done += size;
+        bar.update(done, frames);
+    }
+}
+
+// Reads the new file back and makes sure it is what was asked for.
+std::string verify(const record_options& options)
+{
+    std::unique_ptr<recording> opened;
+    try {
+        opened = std::make_unique<recording>(options.output);
+    } catch (const refused_file& e) {
+        throw tool_error("the library's recording does not open: " + e.reason);
+    }
+    const recording& file = *opened;
+    if (file.signal_count() != options.channels)
+        throw tool_error(options.output + " holds " + std::to_string(file.signal_count()) + " signals, not " +
+                         std::to_string(options.channels));
+    double rate = file.sample_rate(0);
+    if (std::fabs(rate - options.rate) > 1e-9 * options.rate)
+        throw tool_error("with " + std::to_string(options.channels) + " channels the library makes data records of " +
+                         trimmed_text(file.record_seconds(), 9) + " s, which hold no whole number of samples at " +
+                         std::to_string(options.rate) + " Hz; choose a rate that is a multiple of " +
+                         trimmed_text(1 / file.record_seconds(), 0));
+    return "recorded " + options.output + ": " + file.type_name() + ", " + count_text(file.signal_count(), "channel") +
+           " at " + std::to_string(options.rate) + " Hz, " + ticks_as_seconds(file.header().recording_length) + " s, " +
+           count_text(file.header().annotation_count, "annotation") + "\n";
+}
+
+}  // namespace
+
+int run_record(const record_options& options)
+{
+    auto frames = static_cast<int64_t>(std::llround(options.seconds * options.rate));
+    std::vector<ChannelDescriptor> channels(static_cast<size_t>(options.channels));
+    for (int c = 0; c < options.channels; ++c) {
+        demo_channel kind = demo_channel_kind(c);
+        channels[static_cast<size_t>(c)] = ChannelDescriptor{
+            1, static_cast<float>(options.rate), options.bdf ? kind.resolution_24 : kind.resolution_16, {}};
+    }
+    check_creatable(options.output);
+    if (tqEdfOpenWrite(options.output.c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data()) != 0)
+        throw tool_error("the library refused the channel set-up");
+    try {
+        stream_frames(options, channels, frames);
+    } catch (...) {
+        tqEdfClose(recorder_handle);
+        std::remove(options.output.c_str());
+        throw;
+    }
+    tqEdfClose(recorder_handle);
+    try {
+        write_stdout(verify(options));
+    } catch (const tool_error&) {
+        std::remove(options.output.c_str());
+        throw;
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "edftool/recording.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "edftool/refusal.h"
+#include "edftool/text_output.h"
+#include "edftool/tool_error.h"
+#include "engine/close_handle.h"
+#include "engine/handle_table.h"
+#include "engine/read/annotation_fetch.h"
+#include "engine/read/samples.h"
+#include "engine/result_codes.h"
+
+recording::recording(const std::string& path) : path_(path), header_(new edf_header())
+{
+    std::string reason;
+    int code = open_for_reading(path, header_.get(), &reason);
+    if (code != 0) throw refused_file(path, reason, code == edf_error_file_open);
+    handle_ = header_->file_handle;
+}
+
+recording::~recording() { edf_close_handle(handle_); }
+
+std::string recording::label(int n) const { return trim_right(signal(n).signal_label); }
+
+std::string recording::unit(int n) const { return trim_right(signal(n).physical_unit); }
+
+double recording::record_seconds() const { return ticks_to_seconds(header_->record_duration); }
+
+double recording::sample_rate(int n) const
+{
+    double seconds = record_seconds();
+    return seconds > 0 ? signal(n).samples_per_record / seconds : 0;
+}
+
+double recording::step(int n) const
+{
+    const edf_signal_info& s = signal(n);
+    return (s.physical_max - s.physical_min) / (static_cast<double>(s.digital_max) - s.digital_min);
+}
+
+sample_clock recording::clock(int n) const
+{
+    return sample_clock{header_->start_fraction, header_->record_duration, signal(n).samples_per_record,
+                        signal(n).sample_total};
+}
+
+double recording::end_seconds() const
+{
+    return ticks_to_seconds(header_->start_fraction) + ticks_to_seconds(header_->recording_length);
+}
+
+std::string recording::type_name() const
+{
+    static const char* const names[] = {"EDF", "EDF+", "BDF", "BDF+"};
+    int kind = header_->file_kind;
+    return kind >= 0 && kind <= 3 ? names[kind] : "?";
+}
+
+int recording::annotation_count() const
+{
+    int64_t count = header_->annotation_count;  // a copy: the public record is packed
+    return static_cast<int>(std::min<int64_t>(count, INT_MAX));
+}
+
+edf_annotation recording::annotation(int index) const
+{
+    edf_annotation entry{};
+    edf_fetch_annotation(handle_, index, &entry);
+    return entry;
+}
+
+void recording::seek(int n, int64_t k)
+{
+    edf_file* file = edf_reader_at(handle_);
+    edf_signal& s = file->signals[file->data_signals[n]];
+    int64_t total = signal(n).sample_total;  // a copy: the public record is packed
+    s.read_position = std::clamp<int64_t>(k, 0, total);
+}
+
+int recording::read(int n, int count, double* buffer)
+{
+    int got = edf_get_physical_samples(handle_, n, count, buffer);
+    if (got < 0) throw tool_error(path_ + ": reading signal " + std::to_string(n + 1) + " failed; was the file shortened?");
+    return got;
+}
+
+namespace {
+constexpr int64_t chunk_samples = 8192;
+}
+
+sample_reader::sample_reader(recording& file, int signal, int64_t first, int64_t end)
+    : file_(file), signal_(signal), next_(first), end_(std::max(first, end))
+{
+    file_.seek(signal_, next_);
+    chunk_.resize(static_cast<size_t>(std::min(chunk_samples, end_ - next_)));
+}
+
+double sample_reader::value()
+{
+    if (offset_ == filled_) {
+        auto want = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(chunk_.size()), end_ - next_));
+        int got = file_.read(signal_, want, chunk_.data());
+        if (got <= 0) throw tool_error(file_.path() + ": signal " + std::to_string(signal_ + 1) + " ends early");
+        filled_ = static_cast<size_t>(got);
+        offset_ = 0;
+    }
+    return chunk_[offset_];
+}

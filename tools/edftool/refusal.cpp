@@ -1,0 +1,107 @@
+#include "edftool/refusal.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/file_offset.h"
+#include "engine/handle_table.h"
+#include "engine/header_layout.h"
+#include "engine/number_parse.h"
+#include "engine/read/open_read.h"
+#include "engine/result_codes.h"
+#include "edftool/text_output.h"
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+std::string why_not_openable(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    file_ptr stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) return std::strerror(errno);
+    return "it cannot be opened";
+}
+
+// A header shorter than it declares: say how much is there and how much is needed.
+std::string why_short(const std::string& path)
+{
+    file_ptr stream(std::fopen(path.c_str(), "rb"));
+    if (!stream || edf_seek(stream.get(), 0, SEEK_END) != 0) return "its header is cut short";
+    int64_t size = edf_tell(stream.get());
+    if (size < edf_fixed_header_bytes)
+        return "the file holds " + std::to_string(size) + " bytes, fewer than the " +
+               std::to_string(edf_fixed_header_bytes) + " of a fixed header";
+    char count_text[8] = {};
+    std::rewind(stream.get());
+    if (edf_seek(stream.get(), edf_field_signal_count.offset, SEEK_SET) != 0 ||
+        std::fread(count_text, 1, edf_field_signal_count.width, stream.get()) !=
+            static_cast<size_t>(edf_field_signal_count.width))
+        return "its header is cut short";
+    double declared = edf_text_to_double(count_text);
+    if (!(declared >= 1 && declared <= 9999)) return "its header is cut short";  // four digits at most
+    int signals = static_cast<int>(declared);
+    return "the file holds " + std::to_string(size) + " bytes, but a header for " + std::to_string(signals) +
+           " signals needs " + std::to_string(int64_t{edf_signal_header_bytes} * (signals + 1));
+}
+
+// "signal 3 'EEG Fp1': digital maximum is "40000"; it must be within -32768..32767". Signals are counted
+// from 1, as info lists them; data records from 0, so that with one-second records record 17
+// is the one that starts at 17 s.
+std::string diagnosis_text(const edf_diagnostic& d)
+{
+    std::string where;
+    if (d.signal >= 0) where = "signal " + std::to_string(d.signal + 1) + " '" + trim_right(std::string(d.label, strnlen(d.label, sizeof d.label))) + "'";
+    if (d.record >= 0) where += (where.empty() ? "" : ", ") + std::string("data record ") + std::to_string(d.record);
+    std::string what = d.field;
+    if (d.found[0]) {
+        what += " is \"" + std::string(d.found) + "\"";
+        if (d.required[0]) what += "; it must be " + std::string(d.required);
+    } else if (d.required[0]) {
+        what += ": " + std::string(d.required);
+    }
+    return where.empty() ? what : where + ": " + what;
+}
+
+std::string reason_for(const std::string& path, int code)
+{
+    switch (code) {
+    case edf_error_file_open: return why_not_openable(path);
+    case edf_error_short_header: return why_short(path);
+    case edf_error_discontinuous:
+        return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
+    case edf_error_format: return "its header or its annotation signals break the format";
+    case edf_error_argument: return "there is not enough memory to open it";
+    case edf_error_too_many_files: return "too many files are open";
+    case edf_error_already_open: return "it is already open";
+    default: return "the reader refuses it (result " + std::to_string(code) + ")";
+    }
+}
+
+}  // namespace
+
+int open_for_reading(const std::string& path, edf_header* header, std::string* reason)
+{
+    if (!edf_path_fits(path.c_str())) {
+        *reason = "its path is longer than the 1023 bytes the reader takes";
+        return edf_error_argument;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *reason = "it is a directory";
+        return edf_error_file_open;
+    }
+    edf_diagnostic diagnostic{};
+    if (edf_open_for_reading_diagnosed(path.c_str(), header, edf_annotations_all, &diagnostic) == 0) return 0;
+    int code = header->file_kind;
+    *reason = code == edf_error_format && diagnostic.code != 0 ? diagnosis_text(diagnostic) : reason_for(path, code);
+    return code;
+}

@@ -68,14 +68,19 @@ std::string field_text(const unsigned char* fixed, edf_fixed_field field)
 }
 
 // The header steps of the reader, in the reader's order, on the header as it is on disk except
-// for the record count. Fills `file` (with its signal array) or returns why not.
-std::string judge_header(std::FILE* stream, std::vector<unsigned char>& header, edf_file* file)
+// for the record count, which must read "-1". Fills `file` (with its signal array) or returns
+// why not; `refusal` is the reader's reason for refusing the file as it stands.
+std::string judge_header(std::FILE* stream, std::vector<unsigned char>& header, edf_file* file,
+                         const std::string& refusal)
 {
     edf_diagnostic diagnostic{};
     unsigned char fixed[edf_fixed_header_bytes];
     std::memcpy(fixed, header.data(), sizeof fixed);
     std::memcpy(fixed + edf_field_record_count.offset, "1       ", static_cast<size_t>(edf_field_record_count.width));
     if (edf_check_fixed_header(fixed, file, &diagnostic) != 0) return diagnosis_text(diagnostic);
+    if (std::memcmp(header.data() + edf_field_record_count.offset, unknown_count, sizeof unknown_count - 1) != 0)
+        return "it is not a recording stopped before close: its header gives \"" +
+               field_text(header.data(), edf_field_record_count) + "\" data records, not \"-1\" (" + refusal + ")";
     if (file->is_edf_plus == 0 && file->is_bdf_plus == 0)
         return std::string("it is a plain ") + (file->is_bdf ? "BDF" : "EDF") +
                " file: only EDF+ and BDF+ files carry the time stamps that tell which data records are sound";
@@ -235,19 +240,18 @@ recovery_survey survey_recording(const std::string& path)
         survey.verdict = survey_verdict::opens;
         return survey;
     }
+    std::error_code error;
+    if (code == edf_error_short_header && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0)
+        return refused("it is empty: the host stopped before its first data record");
     if (code != edf_error_format) return refused(reason);
 
     file_ptr stream(std::fopen(path.c_str(), "rb"));
     if (!stream) return refused(std::strerror(errno));
     std::vector<unsigned char> bytes(edf_fixed_header_bytes);
     if (!read_at(stream.get(), 0, bytes.data(), bytes.size())) return refused(reason);
-    if (std::memcmp(bytes.data() + edf_field_record_count.offset, unknown_count, sizeof unknown_count - 1) != 0)
-        return refused("it is not a recording stopped before close: its header gives \"" +
-                       field_text(bytes.data(), edf_field_record_count) + "\" data records, not \"-1\" (" + reason + ")");
-
     record_ptr file(static_cast<edf_file*>(std::calloc(1, sizeof(edf_file))));
     if (!file) throw std::bad_alloc();
-    std::string broken = judge_header(stream.get(), bytes, file.get());
+    std::string broken = judge_header(stream.get(), bytes, file.get(), reason);
     if (!broken.empty()) return refused(broken);
 
     interrupted_recording recording;

@@ -227,6 +227,15 @@ std::string keep_backup(const std::string& path)
     throw tool_error("cannot keep a backup of " + path + ": " + path + ".bak to .bak999 all exist");
 }
 
+// In place through a symbolic link, the file it names is repaired (beside itself), not the link.
+std::string in_place_target(const std::string& input)
+{
+    std::error_code error;
+    if (!fs::is_symlink(input, error)) return input;
+    const fs::path resolved = fs::canonical(input, error);
+    return error ? input : resolved.string();
+}
+
 }  // namespace
 
 recovery_survey survey_recording(const std::string& path)
@@ -287,7 +296,7 @@ recovery_result recover_recording(const std::string& input, const interrupted_re
                                   const std::string& output)
 {
     const bool in_place = output.empty();
-    const std::string target = in_place ? input : output;
+    const std::string target = in_place ? in_place_target(input) : output;
     std::error_code error;
     if (!in_place && fs::exists(fs::symlink_status(output, error)))
         throw tool_error(output + " exists already; name a new file, or leave out -o to repair " + input + " in place");
@@ -300,7 +309,7 @@ recovery_result recover_recording(const std::string& input, const interrupted_re
 
     recovery_result result;
     result.target = target;
-    if (in_place) result.backup = keep_backup(input);
+    if (in_place) result.backup = keep_backup(target);
     staged.place(target);
     return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
@@ -37,13 +38,17 @@ void copy_description(char* description, const char* text)
     }
 }
 
+constexpr int64_t ticks_per_unit = edf_ticks_per_second / edf_queue_units_per_second;
+constexpr int64_t max_onset_units = std::numeric_limits<int64_t>::max() / ticks_per_unit;
+
 }  // namespace
 
 int edf_queue_annotation(int handle, int64_t onset, int64_t duration, const char* text)
 {
     edf_file* file = edf_writer_at(handle);
     if (file == nullptr) return edf_error_argument;
-    if (onset < 0) return edf_error_argument;
+    // The reader counts onsets in ticks of 100 ns: a later onset would make the file unreadable.
+    if (onset < 0 || onset > max_onset_units) return edf_error_argument;
     if (text == nullptr) return edf_error_argument;
     if (!make_room(file, handle)) return edf_error_argument;
     edf_write_annotation_entry& entry = edf_write_annotation_lists[handle][file->annotation_count];

@@ -165,6 +165,7 @@ TEST(OpenWrite, RefusedSetUpsChangeNothing)
         {"no channels", {}, false},
         {"no descriptors", channels(1, 100.0f), true},
         {"513 channels", channels(513, 1.0f), false},
+        {"512 recorded channels and the annotation signal", channels(512, 1.0f), false},
         {"depth 0", channels(2, 0.5f), false},
         {"channel 0 at NaN", {channel(std::nanf("")), channel(1.0f)}, false},
         {"channel 0 at infinity", {channel(infinity)}, false},

@@ -130,7 +130,7 @@ TEST(SignalHeaders, PlainEdfTreatsTheAnnotationLabelAsOrdinary)
 TEST(SignalHeaders, EdfPlusNeedsAnAnnotationSignal)
 {
     file_builder builder(file_kind::edf_plus);
-    builder.signals({edf_test::signal_spec{}});
+    builder.signals({edf_test::signal_fields{}});
     EXPECT_EQ(edf_test::open_code(builder.bytes()), edf_error_format);
 }
 
@@ -149,7 +149,7 @@ TEST(SignalHeaders, RecordSizeLimitIsFiveMebiSamples)
 {
     for (const bool bdf : {false, true}) {
         file_builder builder(bdf ? file_kind::bdf : file_kind::edf);
-        edf_test::signal_spec spec;
+        edf_test::signal_fields spec;
         spec.samples_per_record = 2621440;
         builder.signals({spec, spec}).records(1);
         builder.samples(0, [](int64_t) { return 0; }).samples(1, [](int64_t) { return 0; });
@@ -181,7 +181,7 @@ TEST(SignalHeaders, FileSizeMustMatchExactly)
 TEST(SignalHeaders, DerivesPositionsAndScales)
 {
     file_builder builder(file_kind::edf);
-    edf_test::signal_spec a, b, c;
+    edf_test::signal_fields a, b, c;
     a.samples_per_record = 100;
     b.samples_per_record = 1;
     c.samples_per_record = 50;

@@ -102,14 +102,14 @@ file_builder& file_builder::signals(std::vector<signal_fields> list)
 {
     signals_.clear();
     digital_.clear();
-    for (signal_fields& spec : list) add_signal(std::move(spec));
+    for (signal_fields& fields : list) add_signal(std::move(fields));
     return *this;
 }
 
-file_builder& file_builder::add_signal(signal_fields spec)
+file_builder& file_builder::add_signal(signal_fields fields)
 {
     const int index = signal_count();
-    signals_.push_back(std::move(spec));
+    signals_.push_back(std::move(fields));
     digital_.push_back(default_digital(index, digital_low(), digital_high()));
     return *this;
 }
@@ -118,16 +118,16 @@ signal_fields& file_builder::signal(int index) { return signals_.at(static_cast<
 
 signal_fields file_builder::annotation_signal(int samples_per_record) const
 {
-    signal_fields spec;
-    spec.label = is_bdf(kind_) ? "BDF Annotations" : "EDF Annotations";
-    spec.transducer = "";
-    spec.unit = "";
-    spec.physical_min = "-1";
-    spec.physical_max = "1";
-    spec.prefiltering = "";
-    spec.samples_per_record = samples_per_record;
-    spec.annotation = true;
-    return spec;
+    signal_fields fields;
+    fields.label = is_bdf(kind_) ? "BDF Annotations" : "EDF Annotations";
+    fields.transducer = "";
+    fields.unit = "";
+    fields.physical_min = "-1";
+    fields.physical_max = "1";
+    fields.prefiltering = "";
+    fields.samples_per_record = samples_per_record;
+    fields.annotation = true;
+    return fields;
 }
 
 file_builder& file_builder::samples(int index, std::function<int32_t(int64_t)> digital)
@@ -143,12 +143,12 @@ int32_t file_builder::digital_high() const { return is_bdf(kind_) ? 8388607 : 32
 
 double file_builder::physical(int index, int32_t digital) const
 {
-    const signal_fields& spec = signals_.at(static_cast<size_t>(index));
+    const signal_fields& fields = signals_.at(static_cast<size_t>(index));
     // The engine's own conversion: never the locale.
-    const double pmin = edf_text_to_double(spec.physical_min.c_str());
-    const double pmax = edf_text_to_double(spec.physical_max.c_str());
-    const double dmin = spec.digital_min.empty() ? digital_low() : edf_text_to_double(spec.digital_min.c_str());
-    const double dmax = spec.digital_max.empty() ? digital_high() : edf_text_to_double(spec.digital_max.c_str());
+    const double pmin = edf_text_to_double(fields.physical_min.c_str());
+    const double pmax = edf_text_to_double(fields.physical_max.c_str());
+    const double dmin = fields.digital_min.empty() ? digital_low() : edf_text_to_double(fields.digital_min.c_str());
+    const double dmax = fields.digital_max.empty() ? digital_high() : edf_text_to_double(fields.digital_max.c_str());
     return pmin + (digital - dmin) * (pmax - pmin) / (dmax - dmin);
 }
 
@@ -167,7 +167,7 @@ file_builder& file_builder::annotation_bytes(int64_t record, std::string bytes, 
 int64_t file_builder::record_bytes() const
 {
     int64_t samples = 0;
-    for (const signal_fields& spec : signals_) samples += spec.samples_per_record;
+    for (const signal_fields& fields : signals_) samples += fields.samples_per_record;
     return samples * bytes_per_sample();
 }
 

@@ -56,7 +56,7 @@ public:
 
     // The signal list, in file order; the annotation signal of the + kinds is one of them.
     file_builder& signals(std::vector<signal_fields> list);
-    file_builder& add_signal(signal_fields spec);
+    file_builder& add_signal(signal_fields fields);
     signal_fields& signal(int index);
     int signal_count() const { return static_cast<int>(signals_.size()); }
     // An annotation signal for this kind: its label, blank transducer and prefiltering.

@@ -149,9 +149,9 @@ TEST(SignalHeaders, RecordSizeLimitIsFiveMebiSamples)
 {
     for (const bool bdf : {false, true}) {
         file_builder builder(bdf ? file_kind::bdf : file_kind::edf);
-        edf_test::signal_fields spec;
-        spec.samples_per_record = 2621440;
-        builder.signals({spec, spec}).records(1);
+        edf_test::signal_fields fields;
+        fields.samples_per_record = 2621440;
+        builder.signals({fields, fields}).records(1);
         builder.samples(0, [](int64_t) { return 0; }).samples(1, [](int64_t) { return 0; });
         EXPECT_EQ(edf_test::open_code(builder.bytes()), bdf ? edf_type_bdf : edf_type_edf);
 

@@ -7,6 +7,7 @@
 
 #include "engine/read/checked_int.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes
 
 edf_annotation_span edf_annotation_span_of(const edf_file* file)
 {
-    const int32_t bytes_per_sample = file->is_bdf != 0 ? 3 : 2;
+    const int32_t bytes_per_sample = edf_bytes_per_sample(*file);
     const edf_signal& first = file->signals[file->annotation_signals[0]];
     const edf_signal& last = file->signals[file->annotation_signals[file->annotation_signal_count - 1]];
     const int32_t end = last.record_position + last.samples_per_record * bytes_per_sample;
@@ -81,7 +82,7 @@ int edf_check_record_annotations(edf_file* file, int64_t record, const unsigned 
                                  bool stop_at_recording_ends, int64_t* previous_onset,
                                  edf_annotation_list* list, edf_diagnostic* diagnostic)
 {
-    const int32_t bytes_per_sample = file->is_bdf != 0 ? 3 : 2;
+    const int32_t bytes_per_sample = edf_bytes_per_sample(*file);
     const int32_t span_start = file->signals[file->annotation_signals[0]].record_position;
     const edf_tal_walk walk_first{true, stop_at_recording_ends};
     const edf_tal_walk walk_more{false, false};

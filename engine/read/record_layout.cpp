@@ -5,6 +5,7 @@
 #include "engine/read/checked_int.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 
 int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic* diagnostic)
 {
@@ -24,7 +25,7 @@ int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic*
 
 int edf_derive_signal_values(edf_file* file, edf_diagnostic* diagnostic)
 {
-    const int bytes_per_sample = file->is_bdf != 0 ? 3 : 2;
+    const int bytes_per_sample = edf_bytes_per_sample(*file);
     int32_t position = 0;
     for (int i = 0; i < file->signal_count; ++i) {
         edf_signal& signal = file->signals[i];

@@ -4,14 +4,11 @@
 
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 #include "engine/write/record_layout.h"
 
 namespace {
 
-constexpr int32_t edf_digital_max_limit = 32767;
-constexpr int32_t edf_digital_min_limit = -32768;
-constexpr int32_t bdf_digital_max_limit = 8388607;
-constexpr int32_t bdf_digital_min_limit = -8388608;
 constexpr int32_t shortest_duration = 100;       // 1 ms in units of 10 us
 constexpr int32_t longest_duration = 6000000;    // 60 s
 constexpr int64_t ticks_per_duration_unit = 100;
@@ -77,7 +74,7 @@ int edf_set_digital_maximum(int handle, int signal, int32_t value)
 {
     edf_signal* target = signal_at(handle, signal);
     if (target == nullptr) return edf_error_argument;
-    if (value > (is_16_bit(handle) ? edf_digital_max_limit : bdf_digital_max_limit)) {
+    if (value > (is_16_bit(handle) ? edf_digital_high : bdf_digital_high)) {
         return edf_error_argument;
     }
     if (is_frozen(handle)) return edf_error_argument;
@@ -89,7 +86,7 @@ int edf_set_digital_minimum(int handle, int signal, int32_t value)
 {
     edf_signal* target = signal_at(handle, signal);
     if (target == nullptr) return edf_error_argument;
-    if (value < (is_16_bit(handle) ? edf_digital_min_limit : bdf_digital_min_limit)) {
+    if (value < (is_16_bit(handle) ? edf_digital_low : bdf_digital_low)) {
         return edf_error_argument;
     }
     if (is_frozen(handle)) return edf_error_argument;

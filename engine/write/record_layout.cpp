@@ -2,6 +2,7 @@
 
 #include "engine/header_layout.h"
 #include "engine/sample_format.h"
+#include "engine/signal_placement.h"
 
 int edf_sample_bytes(const edf_file* file) { return edf_bytes_per_sample(*file); }
 
@@ -16,14 +17,10 @@ int64_t edf_planned_record_bytes(const edf_file* file)
 
 void edf_lay_out_records(edf_file* file)
 {
-    const int sample_bytes = edf_bytes_per_sample(*file);
-    int32_t position = 0;
-    for (int i = 0; i < file->signal_count; ++i) {
-        file->signals[i].record_position = position;
-        position += file->signals[i].samples_per_record * sample_bytes;
-    }
+    // The annotation slots follow the ordinary signals.
+    const int32_t signal_bytes = edf_place_signals(file);
     file->annotation_bytes = file->annotation_signal_count * edf_annotation_slot_bytes;
-    file->record_bytes = position + file->annotation_bytes;
+    file->record_bytes = signal_bytes + file->annotation_bytes;
     file->header_bytes = edf_fixed_header_bytes +
                          (file->signal_count + file->annotation_signal_count) * edf_signal_header_bytes;
 }

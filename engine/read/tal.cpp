@@ -83,24 +83,34 @@ struct tal_state {
 
 }  // namespace
 
+bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks)
+{
+    size_t i = 0;
+    int64_t seconds = 0;
+    for (; i < length && is_digit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (seconds > (INT64_MAX - digit) / 10) return false;
+        seconds = seconds * 10 + digit;
+    }
+    int64_t fraction = 0;
+    if (i < length && text[i] == '.') {
+        int64_t weight = ticks_per_second / 10;
+        for (++i; i < length && is_digit(text[i]) && weight > 0; ++i, weight /= 10) {
+            fraction += (text[i] - '0') * weight;
+        }
+    }
+    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return false;
+    *ticks = seconds * ticks_per_second + fraction;
+    return true;
+}
+
 edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks)
 {
     if (length < 2 || (text[0] != '+' && text[0] != '-')) return edf_onset_malformed;
     if (text[1] == '.' || text[length - 1] == '.') return edf_onset_malformed;
     if (!digits_and_one_point(text + 1, length - 1)) return edf_onset_malformed;
-
-    size_t i = 1;
-    int64_t seconds = 0;
-    for (; i < length && text[i] != '.'; ++i) {
-        const int digit = text[i] - '0';
-        if (seconds > (INT64_MAX - digit) / 10) return edf_onset_too_large;
-        seconds = seconds * 10 + digit;
-    }
-    int64_t fraction = 0;
-    int64_t weight = ticks_per_second / 10;
-    for (++i; i < length && weight > 0; ++i, weight /= 10) fraction += (text[i] - '0') * weight;
-    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return edf_onset_too_large;
-    const int64_t magnitude = seconds * ticks_per_second + fraction;
+    int64_t magnitude = 0;
+    if (!edf_seconds_to_ticks(text + 1, length - 1, &magnitude)) return edf_onset_too_large;
     *ticks = text[0] == '-' ? -magnitude : magnitude;
     return edf_onset_ok;
 }

@@ -1,9 +1,9 @@
 #include "engine/read/tal.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/list_room.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -43,20 +43,6 @@ int refuse_onset(edf_diagnostic* diagnostic, edf_onset_status status, const unsi
                             "an onset whose 100 ns ticks fit 64 bits", token, length);
     return refuse_token(diagnostic, "onset-form", "annotation onset",
                         "'+' or '-', then digits with at most one inner '.'", token, length);
-}
-
-// Room for one more entry; false when memory or the 32-bit count runs out.
-bool make_room(edf_annotation_list* list)
-{
-    if (list->count < list->capacity) return true;
-    if (list->capacity > INT32_MAX - edf_annotation_list_step) return false;
-    const int32_t capacity = list->capacity + edf_annotation_list_step;
-    if (static_cast<uint64_t>(capacity) > SIZE_MAX / sizeof(edf_read_annotation_entry)) return false;
-    void* grown = std::realloc(list->entries, static_cast<size_t>(capacity) * sizeof(edf_read_annotation_entry));
-    if (grown == nullptr) return false;
-    list->entries = static_cast<edf_read_annotation_entry*>(grown);
-    list->capacity = capacity;
-    return true;
 }
 
 // The TAL being read: tokens are spans of the signal's bytes, never copied until stored.
@@ -196,7 +182,7 @@ int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_t
         }
         // A complete text. The time-keeping TAL's empty first text is not an annotation.
         if (!(how.time_keeping_signal && signal_texts == 0)) {
-            if (!make_room(list))
+            if (!edf_make_room(list->entries, list->count, list->capacity))
                 return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "annotation list",
                                   "room for the annotations");
             edf_read_annotation_entry& entry = list->entries[list->count++];

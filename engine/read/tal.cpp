@@ -67,6 +67,85 @@ struct tal_state {
     }
 };
 
+// One annotation signal being walked, and the TAL being read in it.
+struct signal_walk {
+    const unsigned char* bytes;
+    edf_tal_walk how;
+    edf_annotation_list* list;
+    edf_diagnostic* diagnostic;
+    tal_state tal;
+    int signal_texts = 0;
+};
+
+constexpr int stop_walk = 1;  // an annotation beginning "Recording ends" ends the walk
+
+int end_onset(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    const edf_onset_status status = edf_parse_onset(token, tal.token_length, &tal.onset_ticks);
+    if (status != edf_onset_ok) return refuse_onset(w.diagnostic, status, token, tal.token_length);
+    tal.onset_seen = true;
+    tal.token_length = 0;
+    return 0;
+}
+
+int end_duration(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    if (!edf_is_duration_text(token, tal.token_length))
+        return refuse_token(w.diagnostic, "duration-form", "annotation duration",
+                            "digits with at most one inner '.', no sign", token, tal.token_length);
+    tal.duration_start = tal.token_start;
+    tal.duration_length = tal.token_length;
+    tal.duration_seen = true;
+    tal.in_duration = false;
+    tal.token_length = 0;
+    return 0;
+}
+
+// A complete text. The time-keeping TAL's empty first text is not an annotation.
+int end_text(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    if (!(w.how.time_keeping_signal && w.signal_texts == 0)) {
+        edf_annotation_list* list = w.list;
+        if (!edf_make_room(list->entries, list->count, list->capacity))
+            return edf_refuse(w.diagnostic, edf_error_argument, "out-of-memory", "annotation list",
+                              "room for the annotations");
+        edf_read_annotation_entry& entry = list->entries[list->count++];
+        std::memset(&entry, 0, sizeof entry);
+        entry.onset_ticks = tal.onset_ticks;
+        if (tal.duration_seen) {
+            const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
+            std::memcpy(entry.duration_text, w.bytes + tal.duration_start, n);
+        }
+        const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
+        std::memcpy(entry.description, token, n);
+        if (w.how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0)
+            return stop_walk;
+    }
+    ++tal.tal_texts;
+    ++w.signal_texts;
+    tal.token_length = 0;
+    return 0;
+}
+
+// A 0x14 or 0x15 ends the token being read: the onset, the duration or a text.
+int end_token(signal_walk& w, unsigned char delimiter)
+{
+    tal_state& tal = w.tal;
+    const unsigned char* token = w.bytes + tal.token_start;
+    if (delimiter == edf_tal_duration_mark) {
+        if (tal.duration_seen || tal.in_duration || tal.onset_seen || tal.tal_texts > 0)
+            return refuse_token(w.diagnostic, "duration-misplaced", "annotation list",
+                                "0x15 only between an onset and its duration", token, tal.token_length);
+        tal.in_duration = true;
+    }
+    if (!tal.onset_seen) return end_onset(w, token);
+    if (tal.in_duration) return end_duration(w, token);
+    return end_text(w, token);
+}
+
 }  // namespace
 
 bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks)
@@ -129,9 +208,9 @@ int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* t
 int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_tal_walk how,
                                edf_annotation_list* list, edf_diagnostic* diagnostic)
 {
-    tal_state tal;
+    signal_walk w{bytes, how, list, diagnostic, {}};
+    tal_state& tal = w.tal;
     int zeros = 0;  // consecutive 0x00 bytes just read
-    int signal_texts = 0;
     for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0x00) {
@@ -155,50 +234,9 @@ int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_t
             ++tal.token_length;
             continue;
         }
-        const unsigned char* token = bytes + tal.token_start;
-        if (byte == edf_tal_duration_mark) {
-            if (tal.duration_seen || tal.in_duration || tal.onset_seen || tal.tal_texts > 0)
-                return refuse_token(diagnostic, "duration-misplaced", "annotation list",
-                                    "0x15 only between an onset and its duration", token, tal.token_length);
-            tal.in_duration = true;
-        }
-        if (!tal.onset_seen) {  // end of the onset
-            const edf_onset_status status = edf_parse_onset(token, tal.token_length, &tal.onset_ticks);
-            if (status != edf_onset_ok) return refuse_onset(diagnostic, status, token, tal.token_length);
-            tal.onset_seen = true;
-            tal.token_length = 0;
-            continue;
-        }
-        if (tal.in_duration) {  // end of the duration
-            if (!edf_is_duration_text(token, tal.token_length))
-                return refuse_token(diagnostic, "duration-form", "annotation duration",
-                                    "digits with at most one inner '.', no sign", token, tal.token_length);
-            tal.duration_start = tal.token_start;
-            tal.duration_length = tal.token_length;
-            tal.duration_seen = true;
-            tal.in_duration = false;
-            tal.token_length = 0;
-            continue;
-        }
-        // A complete text. The time-keeping TAL's empty first text is not an annotation.
-        if (!(how.time_keeping_signal && signal_texts == 0)) {
-            if (!edf_make_room(list->entries, list->count, list->capacity))
-                return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "annotation list",
-                                  "room for the annotations");
-            edf_read_annotation_entry& entry = list->entries[list->count++];
-            std::memset(&entry, 0, sizeof entry);
-            entry.onset_ticks = tal.onset_ticks;
-            if (tal.duration_seen) {
-                const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
-                std::memcpy(entry.duration_text, bytes + tal.duration_start, n);
-            }
-            const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
-            std::memcpy(entry.description, token, n);
-            if (how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0) return 0;
-        }
-        ++tal.tal_texts;
-        ++signal_texts;
-        tal.token_length = 0;
+        const int result = end_token(w, byte);
+        if (result == stop_walk) return 0;
+        if (result != 0) return result;
     }
     return 0;
 }

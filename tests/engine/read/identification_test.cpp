@@ -32,13 +32,36 @@ struct patient_case {
     std::string rule = "";  // refused rows: the diagnostic's rule
 };
 
-patient_case refused_patient(const std::string& field, const std::string& rule)
+// A row the check refuses, by the rule named.
+template <typename Case>
+Case refused(const std::string& field, const std::string& rule)
 {
-    patient_case row;
+    Case row;
     row.field = field;
     row.valid = false;
     row.rule = rule;
     return row;
+}
+
+// Checks the row's file: a refused row must break its rule; true when a valid row passed, so
+// that its subfields can be compared.
+template <typename Case>
+bool checked_and_valid(edf_file& file, const Case& row)
+{
+    edf_diagnostic diagnostic{};
+    const int result = edf_check_identification(&file, row.valid ? nullptr : &diagnostic);
+    if (!row.valid) {
+        EXPECT_EQ(result, edf_error_format) << row.field;
+        EXPECT_EQ(diagnostic.rule, row.rule) << row.field;
+        return false;
+    }
+    EXPECT_EQ(result, 0) << row.field;
+    return result == 0;
+}
+
+patient_case refused_patient(const std::string& field, const std::string& rule)
+{
+    return refused<patient_case>(field, rule);
 }
 
 class PatientField : public ::testing::TestWithParam<patient_case> {};
@@ -47,14 +70,7 @@ TEST_P(PatientField, IsValidatedAndSplit)
 {
     const patient_case& row = GetParam();
     edf_file file = identified(row.field, "Startdate X X X X");
-    edf_diagnostic diagnostic{};
-    const int result = edf_check_identification(&file, row.valid ? nullptr : &diagnostic);
-    if (!row.valid) {
-        EXPECT_EQ(result, edf_error_format) << row.field;
-        EXPECT_EQ(diagnostic.rule, row.rule) << row.field;
-        return;
-    }
-    ASSERT_EQ(result, 0) << row.field;
+    if (!checked_and_valid(file, row)) return;
     EXPECT_EQ(file.patient_code, row.code);
     EXPECT_EQ(file.patient_sex, row.sex);
     EXPECT_EQ(file.patient_birthdate, row.birthdate);
@@ -101,11 +117,7 @@ struct recording_case {
 
 recording_case refused_recording(const std::string& field, const std::string& rule)
 {
-    recording_case row;
-    row.field = field;
-    row.valid = false;
-    row.rule = rule;
-    return row;
+    return refused<recording_case>(field, rule);
 }
 
 class RecordingField : public ::testing::TestWithParam<recording_case> {};
@@ -114,14 +126,7 @@ TEST_P(RecordingField, IsValidatedAndSplit)
 {
     const recording_case& row = GetParam();
     edf_file file = identified("X X X X", row.field);
-    edf_diagnostic diagnostic{};
-    const int result = edf_check_identification(&file, row.valid ? nullptr : &diagnostic);
-    if (!row.valid) {
-        EXPECT_EQ(result, edf_error_format) << row.field;
-        EXPECT_EQ(diagnostic.rule, row.rule) << row.field;
-        return;
-    }
-    ASSERT_EQ(result, 0) << row.field;
+    if (!checked_and_valid(file, row)) return;
     EXPECT_EQ(file.admin_code, row.admin);
     EXPECT_EQ(file.technician_name, row.technician);
     EXPECT_EQ(file.equipment_name, row.equipment);

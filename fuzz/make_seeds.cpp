@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         save(dir, std::string(names[i]) + "_small", small(kinds[i]).bytes());
 
         file_builder several = small(kinds[i]);
-        edf_test::signal_spec second;
+        edf_test::signal_fields second;
         second.label = "ECG";
         second.samples_per_record = 3;
         second.physical_min = "100";

@@ -64,6 +64,9 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uin
 {
     if (path == nullptr || channels == nullptr) return setupRefused;
     if (count == 0 || count > channelTableSize) return setupRefused;
+    // With its annotation signal a file holds one signal more than the recorded channels,
+    // and a file holds at most 512.
+    if (enabledCount(channels, count) >= channelTableSize) return setupRefused;
     const RecorderFamily& family = recorderFamily(bdf24);
     const double seconds = recordSeconds(bytesPerSecond(channels, count, family), family);
     // Channel 0 sizes the delay line, enabled or not.

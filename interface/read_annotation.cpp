@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/read/annotation_fetch.h"
+#include "engine/read/tal.h"
 #include "engine/records.h"
 #include "tqedf.h"
 
@@ -11,29 +12,14 @@ namespace {
 
 constexpr double secondsPerTick = 1e-7;
 
-// A duration text (digits with at most one '.') as ticks, like an onset: the whole seconds and
-// the first seven fraction digits; further digits are dropped. Saturates for absurd lengths.
+// A duration text as ticks, like an onset; saturates for absurd lengths. No text means 0.
 int64_t durationTicks(const char* text)
 {
-    constexpr int64_t maxTicks = std::numeric_limits<int64_t>::max();
-    int64_t seconds = 0;
-    size_t i = 0;
-    for (; text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (seconds > maxTicks / edf_ticks_per_second) return maxTicks;
-        seconds = seconds * 10 + (text[i] - '0');
+    int64_t ticks = 0;
+    if (!edf_seconds_to_ticks(reinterpret_cast<const unsigned char*>(text), std::strlen(text), &ticks)) {
+        return std::numeric_limits<int64_t>::max();
     }
-    if (seconds > maxTicks / edf_ticks_per_second) return maxTicks;
-    int64_t fraction = 0;
-    int64_t weight = edf_ticks_per_second;
-    if (text[i] == '.') {
-        for (++i; text[i] >= '0' && text[i] <= '9' && weight > 1; ++i) {
-            weight /= 10;
-            fraction += (text[i] - '0') * weight;
-        }
-    }
-    const int64_t wholeTicks = seconds * edf_ticks_per_second;
-    if (wholeTicks > maxTicks - fraction) return maxTicks;
-    return wholeTicks + fraction;
+    return ticks;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/sample_format.h"
 #include "tqedf.h"
 
 struct RecorderFamily {
@@ -14,8 +15,8 @@ struct RecorderFamily {
     int32_t recordByteLimit;  // bytes of all recorded channels in one data record
 };
 
-inline constexpr RecorderFamily recorder16{1, 32767, -32768, 2.0f, 61440};
-inline constexpr RecorderFamily recorder24{3, 8388607, -8388608, 4.0f, 15728640};
+inline constexpr RecorderFamily recorder16{1, edf_digital_high, edf_digital_low, 2.0f, 61440};
+inline constexpr RecorderFamily recorder24{3, bdf_digital_high, bdf_digital_low, 4.0f, 15728640};
 
 // Only the lowest byte of the host's flag counts.
 const RecorderFamily& recorderFamily(int32_t bdf24);

@@ -14,3 +14,15 @@ need_packages() {
     fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# need_architecture ARCH: lets dpkg install packages of a foreign architecture (i386 for the
+# 32-bit Wine); the package lists are fetched again after it is added.
+need_architecture() {
+    dpkg --print-architecture | grep -qx "$1" && return 0
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    echo "adding architecture: $1"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo dpkg --add-architecture "$1"
+    unset TQEDF_APT_UPDATED
+}

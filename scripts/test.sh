@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Installs what a fresh machine lacks.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the 32-bit Windows DLL and its tests under
+# Wine. Installs what a fresh machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -35,3 +36,13 @@ build/fuzz/fuzz/fuzz_read -max_total_time=60 -detect_leaks=1 -max_len=16384 -pri
       -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log \
   || { tail -n 60 build/fuzz/fuzz.log; echo "fuzzing found a fault: see build/fuzz/artifacts/"; exit 1; }
 tail -n 12 build/fuzz/fuzz.log
+
+echo "== Windows DLL (MinGW-w64 i686, the tests under Wine)"
+need_architecture i386
+need_packages g++-mingw-w64-i686-posix googletest wine wine32:i386
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DTQEDF_LINUX_FIXED_RECORDING="$PWD/build/release/tests/windows/fixed_recording" >/dev/null
+cmake --build build/windows -j "$jobs"
+ctest --test-dir build/windows --output-on-failure -j "$jobs"
+WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s

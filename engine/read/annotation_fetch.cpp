@@ -9,8 +9,8 @@ int edf_fetch_annotation(int handle, int index, edf_annotation* annotation)
 {
     if (annotation == nullptr) return -1;
     std::memset(annotation, 0, sizeof *annotation);
-    edf_file* file = edf_file_at(handle);
-    if (file == nullptr || file->is_writer != 0) return -1;
+    const edf_file* file = edf_reader_at(handle);
+    if (file == nullptr) return -1;
     if (index < 0 || index >= file->annotation_count) return -1;
     const edf_read_annotation_entry& entry = edf_read_annotation_lists[handle][index];
     annotation->onset_ticks = entry.onset_ticks;

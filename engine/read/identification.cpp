@@ -2,6 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/month_names.h"
 #include "engine/number_parse.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int field_width = 80;
 constexpr int date_width = 11;  // dd-MMM-yyyy
 constexpr int earliest_start_year = 1970;
-constexpr const char* month_names[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -30,7 +29,7 @@ int date_number(const char* text, int width)
 int month_number(const char* text)
 {
     for (int m = 0; m < 12; ++m) {
-        if (std::memcmp(text, month_names[m], 3) == 0) return m + 1;
+        if (std::memcmp(text, edf_month_names[m], 3) == 0) return m + 1;
     }
     return 0;
 }

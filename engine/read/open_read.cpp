@@ -97,17 +97,10 @@ void fill_signals(edf_header* header, edf_file* file)
     }
 }
 
-}  // namespace
-
-int edf_open_for_reading(const char* path, edf_header* header, int annotation_mode)
+// The checks made before the file is touched: the lowest free handle, or -1 with the refusal
+// filled in. Clears the header once the annotation mode is known to be good.
+int claim_handle(const char* path, edf_header* header, int annotation_mode, edf_diagnostic* diagnostic)
 {
-    return edf_open_for_reading_diagnosed(path, header, annotation_mode, nullptr);
-}
-
-int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int annotation_mode,
-                                   edf_diagnostic* diagnostic)
-{
-    if (header == nullptr) return edf_refuse(diagnostic, edf_error_argument, "bad-argument", "header", "a header record");
     if (annotation_mode < edf_annotations_none || annotation_mode > edf_annotations_all)
         return refuse(header, edf_error_annotation_mode, diagnostic, "annotation-mode", "annotation mode", "0, 1 or 2");
     std::memset(header, 0, sizeof *header);
@@ -121,39 +114,71 @@ int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int ann
     const int handle = edf_lowest_free_slot();
     if (handle < 0)  // the count and the slots disagree: treat as full
         return refuse(header, edf_error_too_many_files, diagnostic, "too-many-files", "handles", "a free handle of 64");
+    return handle;
+}
 
-    std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr)
-        return refuse(header, edf_error_file_open, diagnostic, "file-open", "file", "a file that opens for reading");
+// The checked record of the header, or null with the refusal filled in.
+edf_file* checked_file(std::FILE* stream, edf_header* header, edf_diagnostic* diagnostic)
+{
     int code = 0;
     edf_file* file = edf_check_header(stream, &code, diagnostic);
     if (file == nullptr) {
-        std::fclose(stream);
         header->file_kind = code;
-        return -1;
+        return nullptr;
     }
     if (file->is_discontinuous != 0) {
         edf_free_record(file);
-        std::fclose(stream);
-        return refuse(header, edf_error_discontinuous, diagnostic, "discontinuous", "reserved",
-                      "a continuous file (EDF+C or BDF+C)");
+        refuse(header, edf_error_discontinuous, diagnostic, "discontinuous", "reserved",
+               "a continuous file (EDF+C or BDF+C)");
+        return nullptr;
     }
-    file->is_writer = 0;
-    fill_general(header, file, handle);
+    return file;
+}
+
+// The annotations the mode asks for, from an EDF+ or BDF+ file. 0, or -1 with the refusal filled in.
+int extract_annotations(edf_file* file, int handle, int annotation_mode, edf_header* header,
+                        edf_diagnostic* diagnostic)
+{
     edf_read_annotation_lists[handle] = nullptr;
     file->annotation_capacity = 0;
     file->annotation_count = 0;
-    fill_identification(header, file);
     const bool plus = file->is_edf_plus != 0 || file->is_bdf_plus != 0;
-    if (plus && annotation_mode != edf_annotations_none) {
-        if (edf_scan_annotations(file, handle, annotation_mode, diagnostic) != 0) {
-            // The scan publishes nothing on failure; whatever it built is already released.
-            header->file_kind = edf_error_format;
-            if (diagnostic != nullptr) diagnostic->code = edf_error_format;
-            edf_free_record(file);
-            std::fclose(stream);
-            return -1;
-        }
+    if (!plus || annotation_mode == edf_annotations_none) return 0;
+    if (edf_scan_annotations(file, handle, annotation_mode, diagnostic) == 0) return 0;
+    // The scan publishes nothing on failure; whatever it built is already released.
+    header->file_kind = edf_error_format;
+    if (diagnostic != nullptr) diagnostic->code = edf_error_format;
+    return -1;
+}
+
+}  // namespace
+
+int edf_open_for_reading(const char* path, edf_header* header, int annotation_mode)
+{
+    return edf_open_for_reading_diagnosed(path, header, annotation_mode, nullptr);
+}
+
+int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int annotation_mode,
+                                   edf_diagnostic* diagnostic)
+{
+    if (header == nullptr) return edf_refuse(diagnostic, edf_error_argument, "bad-argument", "header", "a header record");
+    const int handle = claim_handle(path, header, annotation_mode, diagnostic);
+    if (handle < 0) return -1;
+    std::FILE* stream = std::fopen(path, "rb");
+    if (stream == nullptr)
+        return refuse(header, edf_error_file_open, diagnostic, "file-open", "file", "a file that opens for reading");
+    edf_file* file = checked_file(stream, header, diagnostic);
+    if (file == nullptr) {
+        std::fclose(stream);
+        return -1;
+    }
+    file->is_writer = 0;
+    fill_general(header, file, handle);
+    fill_identification(header, file);
+    if (extract_annotations(file, handle, annotation_mode, header, diagnostic) != 0) {
+        edf_free_record(file);
+        std::fclose(stream);
+        return -1;
     }
     header->annotation_count = file->annotation_count;
     header->start_fraction = file->start_fraction;

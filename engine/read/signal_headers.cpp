@@ -6,15 +6,10 @@
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 
 namespace {
 
-constexpr int32_t edf_digital_low = -32768;
-constexpr int32_t edf_digital_high = 32767;
-constexpr int32_t bdf_digital_low = -8388608;
-constexpr int32_t bdf_digital_high = 8388607;
-constexpr int64_t edf_record_bytes_limit = 10485760;  // 5,242,880 two-byte samples
-constexpr int64_t bdf_record_bytes_limit = 15728640;  // 5,242,880 three-byte samples
 constexpr double shortest_record_seconds = 0.0000001;
 
 struct signal_check {
@@ -218,7 +213,7 @@ int check_samples_per_record(const signal_check& c)
         file->signals[i].samples_per_record = value;
         samples += value;
     }
-    const int64_t bytes = samples * (c.bdf() ? 3 : 2);
+    const int64_t bytes = samples * edf_bytes_per_sample(*file);
     const int64_t limit = c.bdf() ? bdf_record_bytes_limit : edf_record_bytes_limit;
     if (bytes > limit) {
         edf_refuse(c.diagnostic, edf_error_format, "record-too-large", "data-record size", nullptr);

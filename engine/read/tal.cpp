@@ -1,9 +1,9 @@
 #include "engine/read/tal.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/list_room.h"
 #include "engine/result_codes.h"
 
 namespace {
@@ -45,19 +45,6 @@ int refuse_onset(edf_diagnostic* diagnostic, edf_onset_status status, const unsi
                         "'+' or '-', then digits with at most one inner '.'", token, length);
 }
 
-// Room for one more entry; false when memory or the 32-bit count runs out.
-bool make_room(edf_annotation_list* list)
-{
-    if (list->count < list->capacity) return true;
-    if (list->capacity > INT32_MAX - edf_annotation_list_step) return false;
-    const int32_t capacity = list->capacity + edf_annotation_list_step;
-    if (static_cast<uint64_t>(capacity) > SIZE_MAX / sizeof(edf_read_annotation_entry)) return false;
-    void* grown = std::realloc(list->entries, static_cast<size_t>(capacity) * sizeof(edf_read_annotation_entry));
-    if (grown == nullptr) return false;
-    list->entries = static_cast<edf_read_annotation_entry*>(grown);
-    list->capacity = capacity;
-    return true;
-}
 
 // The first byte from `from` on that is not 0x00, or `length` when there is none; eight bytes
 // a step, since most of an annotation signal is padding.
@@ -95,26 +82,115 @@ struct tal_state {
     }
 };
 
+// One annotation signal being walked, and the TAL being read in it.
+struct signal_walk {
+    const unsigned char* bytes;
+    edf_tal_walk how;
+    edf_annotation_list* list;
+    edf_diagnostic* diagnostic;
+    tal_state tal;
+    int signal_texts = 0;
+};
+
+constexpr int stop_walk = 1;  // an annotation beginning "Recording ends" ends the walk
+
+int end_onset(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    const edf_onset_status status = edf_parse_onset(token, tal.token_length, &tal.onset_ticks);
+    if (status != edf_onset_ok) return refuse_onset(w.diagnostic, status, token, tal.token_length);
+    tal.onset_seen = true;
+    tal.token_length = 0;
+    return 0;
+}
+
+int end_duration(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    if (!edf_is_duration_text(token, tal.token_length))
+        return refuse_token(w.diagnostic, "duration-form", "annotation duration",
+                            "digits with at most one inner '.', no sign", token, tal.token_length);
+    tal.duration_start = tal.token_start;
+    tal.duration_length = tal.token_length;
+    tal.duration_seen = true;
+    tal.in_duration = false;
+    tal.token_length = 0;
+    return 0;
+}
+
+// A complete text. The time-keeping TAL's empty first text is not an annotation.
+int end_text(signal_walk& w, const unsigned char* token)
+{
+    tal_state& tal = w.tal;
+    if (!(w.how.time_keeping_signal && w.signal_texts == 0)) {
+        edf_annotation_list* list = w.list;
+        if (!edf_make_room(list->entries, list->count, list->capacity))
+            return edf_refuse(w.diagnostic, edf_error_argument, "out-of-memory", "annotation list",
+                              "room for the annotations");
+        edf_read_annotation_entry& entry = list->entries[list->count++];
+        std::memset(&entry, 0, sizeof entry);
+        entry.onset_ticks = tal.onset_ticks;
+        if (tal.duration_seen) {
+            const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
+            std::memcpy(entry.duration_text, w.bytes + tal.duration_start, n);
+        }
+        const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
+        std::memcpy(entry.description, token, n);
+        if (w.how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0)
+            return stop_walk;
+    }
+    ++tal.tal_texts;
+    ++w.signal_texts;
+    tal.token_length = 0;
+    return 0;
+}
+
+// A 0x14 or 0x15 ends the token being read: the onset, the duration or a text.
+int end_token(signal_walk& w, unsigned char delimiter)
+{
+    tal_state& tal = w.tal;
+    const unsigned char* token = w.bytes + tal.token_start;
+    if (delimiter == edf_tal_duration_mark) {
+        if (tal.duration_seen || tal.in_duration || tal.onset_seen || tal.tal_texts > 0)
+            return refuse_token(w.diagnostic, "duration-misplaced", "annotation list",
+                                "0x15 only between an onset and its duration", token, tal.token_length);
+        tal.in_duration = true;
+    }
+    if (!tal.onset_seen) return end_onset(w, token);
+    if (tal.in_duration) return end_duration(w, token);
+    return end_text(w, token);
+}
+
 }  // namespace
+
+bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks)
+{
+    size_t i = 0;
+    int64_t seconds = 0;
+    for (; i < length && is_digit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (seconds > (INT64_MAX - digit) / 10) return false;
+        seconds = seconds * 10 + digit;
+    }
+    int64_t fraction = 0;
+    if (i < length && text[i] == '.') {
+        int64_t weight = ticks_per_second / 10;
+        for (++i; i < length && is_digit(text[i]) && weight > 0; ++i, weight /= 10) {
+            fraction += (text[i] - '0') * weight;
+        }
+    }
+    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return false;
+    *ticks = seconds * ticks_per_second + fraction;
+    return true;
+}
 
 edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks)
 {
     if (length < 2 || (text[0] != '+' && text[0] != '-')) return edf_onset_malformed;
     if (text[1] == '.' || text[length - 1] == '.') return edf_onset_malformed;
     if (!digits_and_one_point(text + 1, length - 1)) return edf_onset_malformed;
-
-    size_t i = 1;
-    int64_t seconds = 0;
-    for (; i < length && text[i] != '.'; ++i) {
-        const int digit = text[i] - '0';
-        if (seconds > (INT64_MAX - digit) / 10) return edf_onset_too_large;
-        seconds = seconds * 10 + digit;
-    }
-    int64_t fraction = 0;
-    int64_t weight = ticks_per_second / 10;
-    for (++i; i < length && weight > 0; ++i, weight /= 10) fraction += (text[i] - '0') * weight;
-    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return edf_onset_too_large;
-    const int64_t magnitude = seconds * ticks_per_second + fraction;
+    int64_t magnitude = 0;
+    if (!edf_seconds_to_ticks(text + 1, length - 1, &magnitude)) return edf_onset_too_large;
     *ticks = text[0] == '-' ? -magnitude : magnitude;
     return edf_onset_ok;
 }
@@ -149,16 +225,16 @@ int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* t
 int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_tal_walk how,
                                edf_annotation_list* list, edf_diagnostic* diagnostic)
 {
-    tal_state tal;
+    signal_walk w{bytes, how, list, diagnostic, {}};
+    tal_state& tal = w.tal;
     int zeros = 0;  // consecutive 0x00 bytes just read
-    int signal_texts = 0;
     size_t i = 0;
     if (how.time_keeping_signal && how.time_keeping_bytes > 0) {
         // Where the walk would stand after the time-keeping onset and its empty text.
         tal.onset_seen = true;
         tal.onset_ticks = how.time_keeping_onset;
         tal.tal_texts = 1;
-        signal_texts = 1;
+        w.signal_texts = 1;
         i = static_cast<size_t>(how.time_keeping_bytes);
     }
     for (; i < static_cast<size_t>(length); ++i) {
@@ -187,50 +263,9 @@ int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_t
             ++tal.token_length;
             continue;
         }
-        const unsigned char* token = bytes + tal.token_start;
-        if (byte == edf_tal_duration_mark) {
-            if (tal.duration_seen || tal.in_duration || tal.onset_seen || tal.tal_texts > 0)
-                return refuse_token(diagnostic, "duration-misplaced", "annotation list",
-                                    "0x15 only between an onset and its duration", token, tal.token_length);
-            tal.in_duration = true;
-        }
-        if (!tal.onset_seen) {  // end of the onset
-            const edf_onset_status status = edf_parse_onset(token, tal.token_length, &tal.onset_ticks);
-            if (status != edf_onset_ok) return refuse_onset(diagnostic, status, token, tal.token_length);
-            tal.onset_seen = true;
-            tal.token_length = 0;
-            continue;
-        }
-        if (tal.in_duration) {  // end of the duration
-            if (!edf_is_duration_text(token, tal.token_length))
-                return refuse_token(diagnostic, "duration-form", "annotation duration",
-                                    "digits with at most one inner '.', no sign", token, tal.token_length);
-            tal.duration_start = tal.token_start;
-            tal.duration_length = tal.token_length;
-            tal.duration_seen = true;
-            tal.in_duration = false;
-            tal.token_length = 0;
-            continue;
-        }
-        // A complete text. The time-keeping TAL's empty first text is not an annotation.
-        if (!(how.time_keeping_signal && signal_texts == 0)) {
-            if (!make_room(list))
-                return edf_refuse(diagnostic, edf_error_argument, "out-of-memory", "annotation list",
-                                  "room for the annotations");
-            edf_read_annotation_entry& entry = list->entries[list->count++];
-            std::memset(&entry, 0, sizeof entry);
-            entry.onset_ticks = tal.onset_ticks;
-            if (tal.duration_seen) {
-                const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
-                std::memcpy(entry.duration_text, bytes + tal.duration_start, n);
-            }
-            const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
-            std::memcpy(entry.description, token, n);
-            if (how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0) return 0;
-        }
-        ++tal.tal_texts;
-        ++signal_texts;
-        tal.token_length = 0;
+        const int result = end_token(w, byte);
+        if (result == stop_walk) return 0;
+        if (result != 0) return result;
     }
     return 0;
 }

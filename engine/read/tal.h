@@ -11,6 +11,11 @@
 
 enum edf_onset_status : int { edf_onset_ok = 0, edf_onset_malformed = 1, edf_onset_too_large = 2 };
 
+// Decimal seconds (digits, then an optional '.' and digits) at the start of `text` as 100 ns ticks:
+// seven fraction digits count, further ones are cut; reading stops at any other byte. False, with
+// `ticks` untouched, when the ticks exceed 64 bits.
+bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks);
+
 // An onset text ('+' or '-', digits with at most one '.', neither right after the sign nor
 // last) as ticks: seven fraction digits count, further ones are cut.
 edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks);

@@ -1,31 +1,16 @@
 #include "engine/write/annotation_queue.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/handle_table.h"
+#include "engine/list_room.h"
 #include "engine/result_codes.h"
 
 namespace {
 
 constexpr int description_chars = static_cast<int>(sizeof(edf_write_annotation_entry::description)) - 1;
-
-// Room for one more entry, growing the list by a fixed step. False when memory runs out; the
-// list is then as it was.
-bool make_room(edf_file* file, int handle)
-{
-    if (file->annotation_count < file->annotation_capacity) return true;
-    if (file->annotation_capacity > INT32_MAX - edf_annotation_list_step) return false;
-    const int32_t capacity = file->annotation_capacity + edf_annotation_list_step;
-    if (static_cast<size_t>(capacity) > SIZE_MAX / sizeof(edf_write_annotation_entry)) return false;
-    void* grown = std::realloc(edf_write_annotation_lists[handle],
-                               static_cast<size_t>(capacity) * sizeof(edf_write_annotation_entry));
-    if (grown == nullptr) return false;
-    edf_write_annotation_lists[handle] = static_cast<edf_write_annotation_entry*>(grown);
-    file->annotation_capacity = capacity;
-    return true;
-}
 
 // The text as the annotation list can carry it: printable 7-bit bytes only.
 void copy_description(char* description, const char* text)
@@ -37,15 +22,21 @@ void copy_description(char* description, const char* text)
     }
 }
 
+constexpr int64_t ticks_per_unit = edf_ticks_per_second / edf_queue_units_per_second;
+constexpr int64_t max_onset_units = std::numeric_limits<int64_t>::max() / ticks_per_unit;
+
 }  // namespace
 
 int edf_queue_annotation(int handle, int64_t onset, int64_t duration, const char* text)
 {
     edf_file* file = edf_writer_at(handle);
     if (file == nullptr) return edf_error_argument;
-    if (onset < 0) return edf_error_argument;
+    // The reader counts onsets in ticks of 100 ns: a later onset would make the file unreadable.
+    if (onset < 0 || onset > max_onset_units) return edf_error_argument;
     if (text == nullptr) return edf_error_argument;
-    if (!make_room(file, handle)) return edf_error_argument;
+    if (!edf_make_room(edf_write_annotation_lists[handle], file->annotation_count, file->annotation_capacity)) {
+        return edf_error_argument;
+    }
     edf_write_annotation_entry& entry = edf_write_annotation_lists[handle][file->annotation_count];
     entry.onset = onset;
     entry.duration = duration;

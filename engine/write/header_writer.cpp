@@ -7,7 +7,9 @@
 
 #include "engine/header_layout.h"
 #include "engine/number_format.h"
+#include "engine/number_parse.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 #include "engine/write/code_page_1252.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"
@@ -28,6 +30,15 @@ bool physical_limit_fits(double value)
     return before_point <= number_width;
 }
 
+// The value a reader takes from the eight characters the field keeps.
+double value_as_written(double value)
+{
+    char text[edf_double_text_size];
+    edf_format_double(text, value);
+    text[number_width] = '\0';
+    return edf_text_to_double(text);
+}
+
 int check_signal(const edf_signal& signal)
 {
     if (signal.samples_per_record < 1) return edf_error_header_samples_per_record;
@@ -36,12 +47,19 @@ int check_signal(const edf_signal& signal)
     if (signal.physical_max == signal.physical_min) return edf_error_header_physical_equal;
     if (!physical_limit_fits(signal.physical_min)) return edf_error_header_physical_limit;
     if (!physical_limit_fits(signal.physical_max)) return edf_error_header_physical_limit;
+    // Cut fraction digits must leave a range a reader can use: the limits may not meet
+    // (the reader refuses the file) and neither may vanish (every sample would be misread).
+    const double min_as_written = value_as_written(signal.physical_min);
+    const double max_as_written = value_as_written(signal.physical_max);
+    if (min_as_written == max_as_written) return edf_error_header_physical_equal;
+    if (signal.physical_min != 0.0 && min_as_written == 0.0) return edf_error_header_physical_limit;
+    if (signal.physical_max != 0.0 && max_as_written == 0.0) return edf_error_header_physical_limit;
     return edf_ok;
 }
 
 int64_t record_limit(const edf_file* file)
 {
-    return file->is_bdf != 0 ? edf_bdf_record_limit : edf_edf_record_limit;
+    return file->is_bdf != 0 ? bdf_record_bytes_limit : edf_record_bytes_limit;
 }
 
 int check_file(const edf_file* file)
@@ -183,15 +201,16 @@ void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
 }
 
 // Transducer, dimension, prefiltering and reserved fields stay blank.
-void place_annotation_signal(header_image& image, bool bdf, int index)
+void place_annotation_signal(header_image& image, const edf_file& file, int index)
 {
+    const bool bdf = file.is_bdf != 0;
     place_signal(image, edf_field_label, index, bdf ? "BDF Annotations" : "EDF Annotations");
     place_signal(image, edf_field_physical_min, index, "-1");
     place_signal(image, edf_field_physical_max, index, "1");
     place_signal(image, edf_field_digital_min, index, bdf ? "-8388608" : "-32768");
     place_signal(image, edf_field_digital_max, index, bdf ? "8388607" : "32767");
     place_integer(image, edf_field_samples_per_record, index,
-                  edf_annotation_slot_bytes / (bdf ? 3 : 2));
+                  edf_annotation_slot_bytes / edf_bytes_per_sample(file));
 }
 
 }  // namespace
@@ -219,7 +238,7 @@ int edf_emit_header(edf_file* file)
     place_fixed_header(image, file);
     for (int i = 0; i < file->signal_count; ++i) place_ordinary_signal(image, file->signals[i], i);
     for (int i = file->signal_count; i < image.total_signals; ++i) {
-        place_annotation_signal(image, file->is_bdf != 0, i);
+        place_annotation_signal(image, *file, i);
     }
     std::rewind(file->stream);
     std::fwrite(image.bytes, 1, size, file->stream);  // stream errors show in later writes

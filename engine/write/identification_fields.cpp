@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/month_names.h"
 #include "engine/number_format.h"
 #include "engine/number_parse.h"
 #include "engine/write/header_writer.h"
@@ -124,9 +125,7 @@ void finish(field_text& field, char* out)
 
 const char* edf_month_name(int month)
 {
-    static const char* const names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    return month >= 1 && month <= 12 ? names[month - 1] : "XXX";
+    return month >= 1 && month <= 12 ? edf_month_names[month - 1] : "XXX";
 }
 
 void edf_patient_field(const edf_file* file, char out[edf_identification_width + 1])

@@ -9,10 +9,6 @@
 // 57 two-byte or 38 three-byte samples.
 constexpr int edf_annotation_slot_bytes = 114;
 
-// The largest data record a reader accepts: 5,242,880 samples of 2 or 3 bytes.
-constexpr int64_t edf_edf_record_limit = 10485760;
-constexpr int64_t edf_bdf_record_limit = 15728640;
-
 // 2 for EDF+, 3 for BDF+.
 int edf_sample_bytes(const edf_file* file);
 

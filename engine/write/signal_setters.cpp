@@ -4,36 +4,34 @@
 
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
+#include "engine/sample_format.h"
 #include "engine/write/record_layout.h"
 
 namespace {
 
-constexpr int32_t edf_digital_max_limit = 32767;
-constexpr int32_t edf_digital_min_limit = -32768;
-constexpr int32_t bdf_digital_max_limit = 8388607;
-constexpr int32_t bdf_digital_min_limit = -8388608;
 constexpr int32_t shortest_duration = 100;       // 1 ms in units of 10 us
 constexpr int32_t longest_duration = 6000000;    // 60 s
 constexpr int64_t ticks_per_duration_unit = 100;
 
-// The signal a per-signal setter addresses, or null for a bad handle or index.
-edf_signal* signal_at(int handle, int signal)
+// The writer and the signal a per-signal setter addresses; both null for a bad handle or index.
+struct signal_target {
+    edf_file* file;
+    edf_signal* signal;
+};
+
+signal_target target_of(int handle, int signal)
 {
     edf_file* file = edf_writer_at(handle);
-    if (file == nullptr) return nullptr;
-    if (signal < 0 || signal >= file->signal_count) return nullptr;
-    return &file->signals[signal];
+    if (file == nullptr) return {nullptr, nullptr};
+    if (signal < 0 || signal >= file->signal_count) return {nullptr, nullptr};
+    return {file, &file->signals[signal]};
 }
 
 // Once the header is on disk the configuration is frozen: a change would make the data
 // records disagree with the header (and a completed record implies a written header).
-bool is_frozen(int handle)
-{
-    const edf_file* file = edf_writer_at(handle);
-    return file->record_count != 0 || edf_layout_is_fixed(file);
-}
+bool is_frozen(const edf_file* file) { return file->record_count != 0 || edf_layout_is_fixed(file); }
 
-bool is_16_bit(int handle) { return edf_writer_at(handle)->is_edf != 0; }
+bool is_16_bit(const edf_file* file) { return file->is_edf != 0; }
 
 void copy_text(char* field, int width, const char* text)
 {
@@ -47,73 +45,73 @@ void copy_text(char* field, int width, const char* text)
 
 int edf_set_samplefrequency(int handle, int signal, int32_t samples_per_record)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
     if (samples_per_record < 1) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
-    target->samples_per_record = samples_per_record;
+    if (is_frozen(target.file)) return edf_error_argument;
+    target.signal->samples_per_record = samples_per_record;
     return edf_ok;
 }
 
 int edf_set_physical_maximum(int handle, int signal, double value)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
-    target->physical_max = value;
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
+    if (is_frozen(target.file)) return edf_error_argument;
+    target.signal->physical_max = value;
     return edf_ok;
 }
 
 int edf_set_physical_minimum(int handle, int signal, double value)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
-    target->physical_min = value;
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
+    if (is_frozen(target.file)) return edf_error_argument;
+    target.signal->physical_min = value;
     return edf_ok;
 }
 
 int edf_set_digital_maximum(int handle, int signal, int32_t value)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
-    if (value > (is_16_bit(handle) ? edf_digital_max_limit : bdf_digital_max_limit)) {
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
+    if (value > (is_16_bit(target.file) ? edf_digital_high : bdf_digital_high)) {
         return edf_error_argument;
     }
-    if (is_frozen(handle)) return edf_error_argument;
-    target->digital_max = value;
+    if (is_frozen(target.file)) return edf_error_argument;
+    target.signal->digital_max = value;
     return edf_ok;
 }
 
 int edf_set_digital_minimum(int handle, int signal, int32_t value)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
-    if (value < (is_16_bit(handle) ? edf_digital_min_limit : bdf_digital_min_limit)) {
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
+    if (value < (is_16_bit(target.file) ? edf_digital_low : bdf_digital_low)) {
         return edf_error_argument;
     }
-    if (is_frozen(handle)) return edf_error_argument;
-    target->digital_min = value;
+    if (is_frozen(target.file)) return edf_error_argument;
+    target.signal->digital_min = value;
     return edf_ok;
 }
 
 int edf_set_label(int handle, int signal, const char* label)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
     if (label == nullptr) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
-    copy_text(target->signal_label, sizeof target->signal_label - 1, label);
+    if (is_frozen(target.file)) return edf_error_argument;
+    copy_text(target.signal->signal_label, sizeof target.signal->signal_label - 1, label);
     return edf_ok;
 }
 
 int edf_set_physical_dimension(int handle, int signal, const char* dimension)
 {
-    edf_signal* target = signal_at(handle, signal);
-    if (target == nullptr) return edf_error_argument;
+    const signal_target target = target_of(handle, signal);
+    if (target.signal == nullptr) return edf_error_argument;
     if (dimension == nullptr) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
-    copy_text(target->physical_unit, sizeof target->physical_unit - 1, dimension);
+    if (is_frozen(target.file)) return edf_error_argument;
+    copy_text(target.signal->physical_unit, sizeof target.signal->physical_unit - 1, dimension);
     return edf_ok;
 }
 
@@ -121,7 +119,7 @@ int edf_set_datarecord_duration(int handle, int32_t duration)
 {
     edf_file* file = edf_writer_at(handle);
     if (file == nullptr) return edf_error_argument;
-    if (is_frozen(handle)) return edf_error_argument;
+    if (is_frozen(file)) return edf_error_argument;
     if (duration < shortest_duration || duration > longest_duration) return edf_error_argument;
     file->record_duration = duration * ticks_per_duration_unit;
     file->record_seconds = static_cast<double>(file->record_duration) / edf_ticks_per_second;

@@ -129,42 +129,12 @@ int HeaderView::signalCount() const
     return std::stoi(fixed(edf_field_signal_count.offset, edf_field_signal_count.width));
 }
 
-std::string HeaderView::signalField(int startPerSignal, int width, int signal) const
+std::string HeaderView::signalField(edf_signal_field field, int signal) const
 {
-    const int64_t offset =
-        edf_signal_field_offset(edf_signal_field{startPerSignal, width}, signalCount(), signal);
-    return fixed(static_cast<int>(offset), width);
+    const int64_t offset = edf_signal_field_offset(field, signalCount(), signal);
+    return fixed(static_cast<int>(offset), field.width);
 }
 
-std::string HeaderView::label(int s) const
-{
-    return signalField(edf_field_label.start_per_signal, edf_field_label.width, s);
-}
-std::string HeaderView::physicalUnit(int s) const
-{
-    return signalField(edf_field_physical_unit.start_per_signal, edf_field_physical_unit.width, s);
-}
-std::string HeaderView::physicalMin(int s) const
-{
-    return signalField(edf_field_physical_min.start_per_signal, edf_field_physical_min.width, s);
-}
-std::string HeaderView::physicalMax(int s) const
-{
-    return signalField(edf_field_physical_max.start_per_signal, edf_field_physical_max.width, s);
-}
-std::string HeaderView::digitalMin(int s) const
-{
-    return signalField(edf_field_digital_min.start_per_signal, edf_field_digital_min.width, s);
-}
-std::string HeaderView::digitalMax(int s) const
-{
-    return signalField(edf_field_digital_max.start_per_signal, edf_field_digital_max.width, s);
-}
-std::string HeaderView::samplesPerRecord(int s) const
-{
-    return signalField(edf_field_samples_per_record.start_per_signal,
-                       edf_field_samples_per_record.width, s);
-}
 std::string HeaderView::recordCount() const
 {
     return fixed(edf_field_record_count.offset, edf_field_record_count.width);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/header_layout.h"
 #include "tqedf.h"
 
 // A path under the test's working directory, unique to the running test and `suffix`; any
@@ -49,20 +50,13 @@ public:
     int signalCount() const;  // annotation signal included
     int headerBytes() const { return 256 * (signalCount() + 1); }
     std::string fixed(int offset, int width) const;
-    std::string label(int signal) const;
-    std::string physicalUnit(int signal) const;
-    std::string physicalMin(int signal) const;
-    std::string physicalMax(int signal) const;
-    std::string digitalMin(int signal) const;
-    std::string digitalMax(int signal) const;
-    std::string samplesPerRecord(int signal) const;
+    std::string signalField(edf_signal_field field, int signal) const;
     std::string recordCount() const;
     std::string recordDuration() const;
     std::string reserved() const;
     const std::string& bytes() const { return bytes_; }
 
 private:
-    std::string signalField(int startPerSignal, int width, int signal) const;
     std::string bytes_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/header_layout.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -54,8 +55,8 @@ TEST(OpenWrite, RecordDurationKeepsOneRecordBelowTheLimit)
         const HeaderView header =
             headerOf(testFilePath(std::string("_") + c.name), c.bdf24, channels(c.count, c.rate), &log);
         EXPECT_EQ(header.recordDuration(), c.duration);
-        EXPECT_EQ(header.samplesPerRecord(0), c.samples);
-        EXPECT_EQ(header.samplesPerRecord(int(c.count) - 1), c.samples);
+        EXPECT_EQ(header.signalField(edf_field_samples_per_record, 0), c.samples);
+        EXPECT_EQ(header.signalField(edf_field_samples_per_record, int(c.count) - 1), c.samples);
         EXPECT_EQ(log, c.log);
     }
 }
@@ -68,21 +69,21 @@ TEST(OpenWrite, RecorderLabelsDimensionsAndFamilies)
     const std::vector<std::string> labels = {"Pressure", "Pulse", "CH 3", "CH 4", "EDF Annotations"};
     const std::vector<std::string> units = {"mmHg", "V", "mV", "mV", ""};
     for (int s = 0; s < 5; ++s) {
-        EXPECT_EQ(edf.label(s), labels[size_t(s)]);
-        EXPECT_EQ(edf.physicalUnit(s), units[size_t(s)]);
+        EXPECT_EQ(edf.signalField(edf_field_label, s), labels[size_t(s)]);
+        EXPECT_EQ(edf.signalField(edf_field_physical_unit, s), units[size_t(s)]);
     }
     // 327.66998291015625 and -327.67999267578125 cut to eight characters.
-    EXPECT_EQ(edf.physicalMax(0), "327.6699");
-    EXPECT_EQ(edf.physicalMin(0), "-327.679");
-    EXPECT_EQ(edf.digitalMax(0), "32767");
-    EXPECT_EQ(edf.digitalMin(0), "-32768");
+    EXPECT_EQ(edf.signalField(edf_field_physical_max, 0), "327.6699");
+    EXPECT_EQ(edf.signalField(edf_field_physical_min, 0), "-327.679");
+    EXPECT_EQ(edf.signalField(edf_field_digital_max, 0), "32767");
+    EXPECT_EQ(edf.signalField(edf_field_digital_min, 0), "-32768");
 
     const HeaderView bdf = headerOf(testFilePath("_bdf"), 0x7F01, channels(1, 100.0f, 1.0f));
     EXPECT_EQ(bdf.reserved(), "BDF+C");
-    EXPECT_EQ(bdf.physicalMax(0), "8388607");
-    EXPECT_EQ(bdf.physicalMin(0), "-8388608");
-    EXPECT_EQ(bdf.digitalMax(0), "8388607");
-    EXPECT_EQ(bdf.digitalMin(0), "-8388608");
+    EXPECT_EQ(bdf.signalField(edf_field_physical_max, 0), "8388607");
+    EXPECT_EQ(bdf.signalField(edf_field_physical_min, 0), "-8388608");
+    EXPECT_EQ(bdf.signalField(edf_field_digital_max, 0), "8388607");
+    EXPECT_EQ(bdf.signalField(edf_field_digital_min, 0), "-8388608");
 
     // Only the lowest byte of the flag selects the family.
     EXPECT_EQ(headerOf(testFilePath("_flag"), 0x100, channels(1, 100.0f)).reserved(), "EDF+C");
@@ -91,8 +92,8 @@ TEST(OpenWrite, RecorderLabelsDimensionsAndFamilies)
 TEST(OpenWrite, NegativeResolutionTurnsTheRangeOver)
 {
     const HeaderView header = headerOf(testFilePath(), 0, channels(1, 100.0f, -1.0f));
-    EXPECT_EQ(header.physicalMax(0), "-32767");
-    EXPECT_EQ(header.physicalMin(0), "32768");
+    EXPECT_EQ(header.signalField(edf_field_physical_max, 0), "-32767");
+    EXPECT_EQ(header.signalField(edf_field_physical_min, 0), "32768");
 }
 
 TEST(OpenWrite, DisabledChannelShiftsTheLaterSignals)
@@ -104,9 +105,9 @@ TEST(OpenWrite, DisabledChannelShiftsTheLaterSignals)
     std::string log;
     const HeaderView header = headerOf(testFilePath(), 0, set, &log);
     EXPECT_EQ(header.signalCount(), 3);
-    EXPECT_EQ(header.label(0), "Pressure");
-    EXPECT_EQ(header.label(1), "Pulse");
-    EXPECT_EQ(header.physicalUnit(1), "V");
+    EXPECT_EQ(header.signalField(edf_field_label, 0), "Pressure");
+    EXPECT_EQ(header.signalField(edf_field_label, 1), "Pulse");
+    EXPECT_EQ(header.signalField(edf_field_physical_unit, 1), "V");
     EXPECT_EQ(log,
               "edf_set_samplefrequency() = -1edf_set_physical_maximum() = -1"
               "edf_set_physical_minimum() = -1edf_set_digital_maximum() = -1"
@@ -165,6 +166,7 @@ TEST(OpenWrite, RefusedSetUpsChangeNothing)
         {"no channels", {}, false},
         {"no descriptors", channels(1, 100.0f), true},
         {"513 channels", channels(513, 1.0f), false},
+        {"512 recorded channels and the annotation signal", channels(512, 1.0f), false},
         {"depth 0", channels(2, 0.5f), false},
         {"channel 0 at NaN", {channel(std::nanf("")), channel(1.0f)}, false},
         {"channel 0 at infinity", {channel(infinity)}, false},

@@ -35,7 +35,8 @@ std::string tal(const std::string& onset, const std::string& duration, const std
 TEST(ReadAnnotation, OnsetAndDurationInSeconds)
 {
     openWithAnnotations(testFilePath(), tal("+2.5", "", "Start") + tal("+0.1", "2", "A") +
-                                            tal("+3", "0.25", "B") + tal("+4", "1.123456789", "C"));
+                                            tal("+3", "0.25", "B") + tal("+4", "1.123456789", "C") +
+                                            tal("+5", "999999999999999", "D"));
     struct Case {
         int32_t index;
         double onset;
@@ -47,6 +48,7 @@ TEST(ReadAnnotation, OnsetAndDurationInSeconds)
         {1, 1000000 * 1e-7, 20000000 * 1e-7},
         {2, 30000000 * 1e-7, 2500000 * 1e-7},
         {3, 40000000 * 1e-7, 11234567 * 1e-7},
+        {4, 50000000 * 1e-7, static_cast<double>(INT64_MAX) * 1e-7},  // saturates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

@@ -23,7 +23,7 @@ using edf_test::file_kind;
 file_builder interop_file(file_kind kind)
 {
     file_builder builder(kind);
-    edf_test::signal_spec slow;
+    edf_test::signal_fields slow;
     slow.label = "Pulse";
     slow.unit = "bpm";
     slow.physical_min = "-12.5";

@@ -80,7 +80,7 @@ file_builder::file_builder(file_kind kind)
       recording_("Startdate 17-APR-2024 X X X"),
       reserved_(kind == file_kind::edf_plus ? "EDF+C" : kind == file_kind::bdf_plus ? "BDF+C" : "")
 {
-    add_signal(signal_spec{});
+    add_signal(signal_fields{});
     if (is_plus(kind)) add_signal(annotation_signal());
 }
 
@@ -98,36 +98,36 @@ file_builder& file_builder::start(std::string date, std::string time)
     return *this;
 }
 
-file_builder& file_builder::signals(std::vector<signal_spec> list)
+file_builder& file_builder::signals(std::vector<signal_fields> list)
 {
     signals_.clear();
     digital_.clear();
-    for (signal_spec& spec : list) add_signal(std::move(spec));
+    for (signal_fields& fields : list) add_signal(std::move(fields));
     return *this;
 }
 
-file_builder& file_builder::add_signal(signal_spec spec)
+file_builder& file_builder::add_signal(signal_fields fields)
 {
     const int index = signal_count();
-    signals_.push_back(std::move(spec));
+    signals_.push_back(std::move(fields));
     digital_.push_back(default_digital(index, digital_low(), digital_high()));
     return *this;
 }
 
-signal_spec& file_builder::signal(int index) { return signals_.at(static_cast<size_t>(index)); }
+signal_fields& file_builder::signal(int index) { return signals_.at(static_cast<size_t>(index)); }
 
-signal_spec file_builder::annotation_signal(int samples_per_record) const
+signal_fields file_builder::annotation_signal(int samples_per_record) const
 {
-    signal_spec spec;
-    spec.label = is_bdf(kind_) ? "BDF Annotations" : "EDF Annotations";
-    spec.transducer = "";
-    spec.unit = "";
-    spec.physical_min = "-1";
-    spec.physical_max = "1";
-    spec.prefiltering = "";
-    spec.samples_per_record = samples_per_record;
-    spec.annotation = true;
-    return spec;
+    signal_fields fields;
+    fields.label = is_bdf(kind_) ? "BDF Annotations" : "EDF Annotations";
+    fields.transducer = "";
+    fields.unit = "";
+    fields.physical_min = "-1";
+    fields.physical_max = "1";
+    fields.prefiltering = "";
+    fields.samples_per_record = samples_per_record;
+    fields.annotation = true;
+    return fields;
 }
 
 file_builder& file_builder::samples(int index, std::function<int32_t(int64_t)> digital)
@@ -143,12 +143,12 @@ int32_t file_builder::digital_high() const { return is_bdf(kind_) ? 8388607 : 32
 
 double file_builder::physical(int index, int32_t digital) const
 {
-    const signal_spec& spec = signals_.at(static_cast<size_t>(index));
+    const signal_fields& fields = signals_.at(static_cast<size_t>(index));
     // The engine's own conversion: never the locale.
-    const double pmin = edf_text_to_double(spec.physical_min.c_str());
-    const double pmax = edf_text_to_double(spec.physical_max.c_str());
-    const double dmin = spec.digital_min.empty() ? digital_low() : edf_text_to_double(spec.digital_min.c_str());
-    const double dmax = spec.digital_max.empty() ? digital_high() : edf_text_to_double(spec.digital_max.c_str());
+    const double pmin = edf_text_to_double(fields.physical_min.c_str());
+    const double pmax = edf_text_to_double(fields.physical_max.c_str());
+    const double dmin = fields.digital_min.empty() ? digital_low() : edf_text_to_double(fields.digital_min.c_str());
+    const double dmax = fields.digital_max.empty() ? digital_high() : edf_text_to_double(fields.digital_max.c_str());
     return pmin + (digital - dmin) * (pmax - pmin) / (dmax - dmin);
 }
 
@@ -167,7 +167,7 @@ file_builder& file_builder::annotation_bytes(int64_t record, std::string bytes, 
 int64_t file_builder::record_bytes() const
 {
     int64_t samples = 0;
-    for (const signal_spec& spec : signals_) samples += spec.samples_per_record;
+    for (const signal_fields& fields : signals_) samples += fields.samples_per_record;
     return samples * bytes_per_sample();
 }
 
@@ -218,7 +218,7 @@ std::vector<uint8_t> file_builder::header() const
     put_field(bytes, edf_field_record_duration, seconds);
     put_field(bytes, edf_field_signal_count, std::to_string(ns));
     for (int i = 0; i < ns; ++i) {
-        const signal_spec& s = signals_[static_cast<size_t>(i)];
+        const signal_fields& s = signals_[static_cast<size_t>(i)];
         put_signal_field(bytes, edf_field_label, ns, i, s.label);
         put_signal_field(bytes, edf_field_transducer, ns, i, s.transducer);
         put_signal_field(bytes, edf_field_physical_unit, ns, i, s.unit);
@@ -241,7 +241,7 @@ std::vector<uint8_t> file_builder::record(int64_t index) const
     bytes.reserve(static_cast<size_t>(record_bytes()));
     const int b = bytes_per_sample();
     for (int i = 0; i < signal_count(); ++i) {
-        const signal_spec& s = signals_[static_cast<size_t>(i)];
+        const signal_fields& s = signals_[static_cast<size_t>(i)];
         const size_t size = static_cast<size_t>(s.samples_per_record) * static_cast<size_t>(b);
         if (s.annotation) {
             const std::string content = annotation_content(index, i);

@@ -27,7 +27,7 @@ bool is_bdf(file_kind kind);
 bool is_plus(file_kind kind);
 
 // One signal header. Texts are written as they stand, space-padded (and cut) to their fields.
-struct signal_spec {
+struct signal_fields {
     std::string label = "EEG Fp1";
     std::string transducer = "AgAgCl electrode";
     std::string unit = "uV";
@@ -55,12 +55,12 @@ public:
     file_builder& reserved(std::string text);     // default "EDF+C"/"BDF+C" for + kinds, else empty
 
     // The signal list, in file order; the annotation signal of the + kinds is one of them.
-    file_builder& signals(std::vector<signal_spec> list);
-    file_builder& add_signal(signal_spec spec);
-    signal_spec& signal(int index);
+    file_builder& signals(std::vector<signal_fields> list);
+    file_builder& add_signal(signal_fields fields);
+    signal_fields& signal(int index);
     int signal_count() const { return static_cast<int>(signals_.size()); }
     // An annotation signal for this kind: its label, blank transducer and prefiltering.
-    signal_spec annotation_signal(int samples_per_record = 30) const;
+    signal_fields annotation_signal(int samples_per_record = 30) const;
 
     // Digital value of sample k (counted over the whole file) of file signal `index`.
     file_builder& samples(int index, std::function<int32_t(int64_t)> digital);
@@ -98,7 +98,7 @@ private:
     int64_t duration_ = 10000000;
     int64_t start_fraction_ = 0;
     std::string reserved_;
-    std::vector<signal_spec> signals_;
+    std::vector<signal_fields> signals_;
     std::vector<std::function<int32_t(int64_t)>> digital_;
     struct annotation_text {
         int64_t record;

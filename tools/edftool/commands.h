@@ -50,3 +50,9 @@ struct plot_options {
     int width = 1400;
 };
 int run_plot(const plot_options& options);
+
+struct repair_options {
+    std::string file;
+    std::string output;  // empty: in place, after a backup copy
+};
+int run_repair(const repair_options& options);

@@ -88,6 +88,11 @@ int run(int argc, char** argv)
         ->capture_default_str()
         ->check(CLI::Range(300, 20000));
 
+    repair_options repair;
+    CLI::App* repair_command = app.add_subcommand("repair", "recover a recording whose host stopped before closing it");
+    repair_command->add_option("FILE", repair.file, "the interrupted recording")->required();
+    repair_command->add_option("-o,--output", repair.output, "write the recovered file here and leave FILE as it is");
+
     if (argc > 1 && argv[1][0] != '-') {
         std::string commands;
         bool known = false;
@@ -113,6 +118,7 @@ int run(int argc, char** argv)
     if (*export_command) return run_export(exporting);
     if (*check_command) return run_check(check);
     if (*record_command) return run_record(record);
+    if (*repair_command) return run_repair(repair);
     return run_plot(plot);
 }
 

@@ -53,6 +53,23 @@ std::string why_short(const std::string& path)
            " signals needs " + std::to_string(int64_t{edf_signal_header_bytes} * (signals + 1));
 }
 
+std::string reason_for(const std::string& path, int code)
+{
+    switch (code) {
+    case edf_error_file_open: return why_not_openable(path);
+    case edf_error_short_header: return why_short(path);
+    case edf_error_discontinuous:
+        return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
+    case edf_error_format: return "its header or its annotation signals break the format";
+    case edf_error_argument: return "there is not enough memory to open it";
+    case edf_error_too_many_files: return "too many files are open";
+    case edf_error_already_open: return "it is already open";
+    default: return "the reader refuses it (result " + std::to_string(code) + ")";
+    }
+}
+
+}  // namespace
+
 // "signal 3 'EEG Fp1': digital maximum is "40000"; it must be within -32768..32767". Signals are counted
 // from 1, as info lists them; data records from 0, so that with one-second records record 17
 // is the one that starts at 17 s.
@@ -70,23 +87,6 @@ std::string diagnosis_text(const edf_diagnostic& d)
     }
     return where.empty() ? what : where + ": " + what;
 }
-
-std::string reason_for(const std::string& path, int code)
-{
-    switch (code) {
-    case edf_error_file_open: return why_not_openable(path);
-    case edf_error_short_header: return why_short(path);
-    case edf_error_discontinuous:
-        return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
-    case edf_error_format: return "its header or its annotation signals break the format";
-    case edf_error_argument: return "there is not enough memory to open it";
-    case edf_error_too_many_files: return "too many files are open";
-    case edf_error_already_open: return "it is already open";
-    default: return "the reader refuses it (result " + std::to_string(code) + ")";
-    }
-}
-
-}  // namespace
 
 int open_for_reading(const std::string& path, edf_header* header, std::string* reason)
 {

@@ -38,7 +38,7 @@ std::vector<diagnosed_case> cases()
     std::vector<diagnosed_case> rows;
 
     file_builder four(file_kind::edf);
-    for (int i = 0; i < 3; ++i) four.add_signal(edf_test::signal_spec{});
+    for (int i = 0; i < 3; ++i) four.add_signal(edf_test::signal_fields{});
     std::vector<uint8_t> digital = four.bytes();
     edf_test::put_signal_field(digital, edf_field_digital_max, 4, 3, "40000");
     rows.push_back({"digital_max", digital, edf_error_format, "digital-max-range",

@@ -22,16 +22,19 @@ struct broken_field {
     edf_fixed_field field;
     std::string text;
     int expected;
+    const char* rule;  // the diagnostic's rule: the row breaks the rule its name says
 };
 
 class FixedHeaderRefusal : public ::testing::TestWithParam<broken_field> {};
 
-TEST_P(FixedHeaderRefusal, NamesTheExpectedCode)
+TEST_P(FixedHeaderRefusal, NamesTheExpectedCodeAndRule)
 {
     const broken_field& row = GetParam();
     std::vector<uint8_t> bytes = file_builder(row.kind).bytes();
     edf_test::put_field(bytes, row.field, row.text);
-    EXPECT_EQ(edf_test::open_code(bytes), row.expected);
+    const edf_test::opened_file file(bytes);
+    EXPECT_EQ(file.kind(), row.expected);
+    EXPECT_STREQ(file.diagnostic().rule, row.rule);
 }
 
 const std::string nul_version = std::string("0\0      ", 8);
@@ -39,37 +42,37 @@ const std::string nul_version = std::string("0\0      ", 8);
 INSTANTIATE_TEST_SUITE_P(
     Table, FixedHeaderRefusal,
     ::testing::Values(
-        broken_field{"version_0_0", file_kind::edf, edf_field_version, "0.0", edf_error_format},
-        broken_field{"version_nul", file_kind::edf, edf_field_version, nul_version, edf_error_format},
-        broken_field{"version_bdf_name", file_kind::bdf, edf_field_version, "\xff" "BIOSEMX", edf_error_format},
-        broken_field{"version_bdf_lower", file_kind::bdf, edf_field_version, "\xff" "biosemi", edf_error_format},
-        broken_field{"patient_latin1", file_kind::edf, edf_field_patient, "Jos\xe9", edf_error_format},
-        broken_field{"recording_control", file_kind::edf, edf_field_recording, "Startdate\t", edf_error_format},
-        broken_field{"date_day_0", file_kind::edf, edf_field_start_date, "00.01.99", edf_error_format},
-        broken_field{"date_day_32", file_kind::edf, edf_field_start_date, "32.01.99", edf_error_format},
-        broken_field{"date_month_13", file_kind::edf, edf_field_start_date, "01.13.99", edf_error_format},
-        broken_field{"date_four_digit_year", file_kind::edf, edf_field_start_date, "1.1.1999", edf_error_format},
-        broken_field{"date_slashes", file_kind::edf, edf_field_start_date, "01/01/99", edf_error_format},
-        broken_field{"time_hour_24", file_kind::edf, edf_field_start_time, "24.00.00", edf_error_format},
-        broken_field{"time_minute_60", file_kind::edf, edf_field_start_time, "12.60.00", edf_error_format},
-        broken_field{"time_second_60", file_kind::edf, edf_field_start_time, "12.00.60", edf_error_format},
-        broken_field{"time_colons", file_kind::edf, edf_field_start_time, "12:00:00", edf_error_format},
-        broken_field{"signals_0", file_kind::edf, edf_field_signal_count, "0", edf_error_format},
-        broken_field{"signals_513", file_kind::edf, edf_field_signal_count, "513", edf_error_format},
-        broken_field{"signals_leading_space", file_kind::edf, edf_field_signal_count, " 1", edf_error_format},
-        broken_field{"header_size_768", file_kind::edf, edf_field_header_bytes, "768", edf_error_format},
-        broken_field{"header_size_text", file_kind::edf, edf_field_header_bytes, "512x", edf_error_format},
-        broken_field{"reserved_control", file_kind::edf, edf_field_reserved, "EDF+C\x7f", edf_error_format},
-        broken_field{"records_0", file_kind::edf, edf_field_record_count, "0", edf_error_format},
-        broken_field{"records_minus_1", file_kind::edf, edf_field_record_count, "-1", edf_error_format},
-        broken_field{"records_decimal", file_kind::edf, edf_field_record_count, "3.0", edf_error_format},
-        broken_field{"duration_negative", file_kind::edf, edf_field_record_duration, "-0.00001", edf_error_format},
-        broken_field{"duration_zero_with_signals", file_kind::edf, edf_field_record_duration, "0", edf_error_format},
-        broken_field{"duration_text", file_kind::edf, edf_field_record_duration, "1s", edf_error_format},
-        broken_field{"duration_no_number", file_kind::edf, edf_field_record_duration, "0E400", edf_error_format},
-        broken_field{"duration_beyond_ticks", file_kind::edf, edf_field_record_duration, "1E300", edf_error_format},
-        broken_field{"discontinuous_edf", file_kind::edf_plus, edf_field_reserved, "EDF+D", edf_error_discontinuous},
-        broken_field{"discontinuous_bdf", file_kind::bdf_plus, edf_field_reserved, "BDF+D", edf_error_discontinuous}),
+        broken_field{"version_0_0", file_kind::edf, edf_field_version, "0.0", edf_error_format, "version-edf"},
+        broken_field{"version_nul", file_kind::edf, edf_field_version, nul_version, edf_error_format, "version-printable"},
+        broken_field{"version_bdf_name", file_kind::bdf, edf_field_version, "\xff" "BIOSEMX", edf_error_format, "version-bdf"},
+        broken_field{"version_bdf_lower", file_kind::bdf, edf_field_version, "\xff" "biosemi", edf_error_format, "version-bdf"},
+        broken_field{"patient_latin1", file_kind::edf, edf_field_patient, "Jos\xe9", edf_error_format, "patient-printable"},
+        broken_field{"recording_control", file_kind::edf, edf_field_recording, "Startdate\t", edf_error_format, "recording-printable"},
+        broken_field{"date_day_0", file_kind::edf, edf_field_start_date, "00.01.99", edf_error_format, "start-date-day"},
+        broken_field{"date_day_32", file_kind::edf, edf_field_start_date, "32.01.99", edf_error_format, "start-date-day"},
+        broken_field{"date_month_13", file_kind::edf, edf_field_start_date, "01.13.99", edf_error_format, "start-date-month"},
+        broken_field{"date_four_digit_year", file_kind::edf, edf_field_start_date, "1.1.1999", edf_error_format, "start-date-form"},
+        broken_field{"date_slashes", file_kind::edf, edf_field_start_date, "01/01/99", edf_error_format, "start-date-form"},
+        broken_field{"time_hour_24", file_kind::edf, edf_field_start_time, "24.00.00", edf_error_format, "start-time-hour"},
+        broken_field{"time_minute_60", file_kind::edf, edf_field_start_time, "12.60.00", edf_error_format, "start-time-minute"},
+        broken_field{"time_second_60", file_kind::edf, edf_field_start_time, "12.00.60", edf_error_format, "start-time-second"},
+        broken_field{"time_colons", file_kind::edf, edf_field_start_time, "12:00:00", edf_error_format, "start-time-form"},
+        broken_field{"signals_0", file_kind::edf, edf_field_signal_count, "0", edf_error_format, "signal-count-range"},
+        broken_field{"signals_513", file_kind::edf, edf_field_signal_count, "513", edf_error_format, "signal-count-range"},
+        broken_field{"signals_leading_space", file_kind::edf, edf_field_signal_count, " 1", edf_error_format, "signal-count-integer"},
+        broken_field{"header_size_768", file_kind::edf, edf_field_header_bytes, "768", edf_error_format, "header-size-match"},
+        broken_field{"header_size_text", file_kind::edf, edf_field_header_bytes, "512x", edf_error_format, "header-size-integer"},
+        broken_field{"reserved_control", file_kind::edf, edf_field_reserved, "EDF+C\x7f", edf_error_format, "reserved-printable"},
+        broken_field{"records_0", file_kind::edf, edf_field_record_count, "0", edf_error_format, "record-count-range"},
+        broken_field{"records_minus_1", file_kind::edf, edf_field_record_count, "-1", edf_error_format, "record-count-range"},
+        broken_field{"records_decimal", file_kind::edf, edf_field_record_count, "3.0", edf_error_format, "record-count-integer"},
+        broken_field{"duration_negative", file_kind::edf, edf_field_record_duration, "-0.00001", edf_error_format, "duration-negative"},
+        broken_field{"duration_zero_with_signals", file_kind::edf, edf_field_record_duration, "0", edf_error_format, "duration-too-short"},
+        broken_field{"duration_text", file_kind::edf, edf_field_record_duration, "1s", edf_error_format, "duration-number"},
+        broken_field{"duration_exponent_read_as_zero", file_kind::edf, edf_field_record_duration, "0E400", edf_error_format, "duration-too-short"},
+        broken_field{"duration_beyond_ticks", file_kind::edf, edf_field_record_duration, "1E300", edf_error_format, "duration-range"},
+        broken_field{"discontinuous_edf", file_kind::edf_plus, edf_field_reserved, "EDF+D", edf_error_discontinuous, "discontinuous"},
+        broken_field{"discontinuous_bdf", file_kind::bdf_plus, edf_field_reserved, "BDF+D", edf_error_discontinuous, "discontinuous"}),
     [](const ::testing::TestParamInfo<broken_field>& row) { return std::string(row.param.name); });
 
 TEST(FixedHeader, ShortFilesGiveShortRead)

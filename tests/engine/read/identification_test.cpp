@@ -29,14 +29,39 @@ struct patient_case {
     std::string field;
     bool valid = true;
     std::string code, sex, birthdate, name, extra;
+    std::string rule = "";  // refused rows: the diagnostic's rule
 };
 
-patient_case refused_patient(const std::string& field)
+// A row the check refuses, by the rule named.
+template <typename Case>
+Case refused(const std::string& field, const std::string& rule)
 {
-    patient_case row;
+    Case row;
     row.field = field;
     row.valid = false;
+    row.rule = rule;
     return row;
+}
+
+// Checks the row's file: a refused row must break its rule; true when a valid row passed, so
+// that its subfields can be compared.
+template <typename Case>
+bool checked_and_valid(edf_file& file, const Case& row)
+{
+    edf_diagnostic diagnostic{};
+    const int result = edf_check_identification(&file, row.valid ? nullptr : &diagnostic);
+    if (!row.valid) {
+        EXPECT_EQ(result, edf_error_format) << row.field;
+        EXPECT_EQ(diagnostic.rule, row.rule) << row.field;
+        return false;
+    }
+    EXPECT_EQ(result, 0) << row.field;
+    return result == 0;
+}
+
+patient_case refused_patient(const std::string& field, const std::string& rule)
+{
+    return refused<patient_case>(field, rule);
 }
 
 class PatientField : public ::testing::TestWithParam<patient_case> {};
@@ -45,12 +70,7 @@ TEST_P(PatientField, IsValidatedAndSplit)
 {
     const patient_case& row = GetParam();
     edf_file file = identified(row.field, "Startdate X X X X");
-    const int result = edf_check_identification(&file, nullptr);
-    if (!row.valid) {
-        EXPECT_EQ(result, edf_error_format) << row.field;
-        return;
-    }
-    ASSERT_EQ(result, 0) << row.field;
+    if (!checked_and_valid(file, row)) return;
     EXPECT_EQ(file.patient_code, row.code);
     EXPECT_EQ(file.patient_sex, row.sex);
     EXPECT_EQ(file.patient_birthdate, row.birthdate);
@@ -69,21 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                      padded("XR-5 M X Smith extra_text here").substr(15)},
         patient_case{"P_1 X 31-FEB-1960 N", true, "P 1", "", "31 feb 1960", "N", std::string(60, ' ')},
         patient_case{std::string(72, 'C') + " M X N", true, std::string(72, 'C'), "Male", "", "N", " "},
-        refused_patient(std::string(73, 'C') + " M X N"),
-        refused_patient(" X X X X"),
-        refused_patient("CODE"),
-        refused_patient("CODE "),
-        refused_patient("CODE m X N"),
-        refused_patient("CODE U X N"),
-        refused_patient("CODE M  X N"),
-        refused_patient("CODE M X  N"),
-        refused_patient("CODE M 04-Jul-1960 N"),
-        refused_patient("CODE M 00-JUL-1960 N"),
-        refused_patient("CODE M 32-JUL-1960 N"),
-        refused_patient("CODE M 04.JUL.1960 N"),
-        refused_patient("CODE M 04-JUL-60 N"),
-        refused_patient("CODE M 04-JUL-1960"),
-        refused_patient(std::string(65, 'C') + " M 04-JUL-1960"),
+        refused_patient(std::string(73, 'C') + " M X N", "patient-code"),
+        refused_patient(" X X X X", "patient-code"),
+        refused_patient("CODE", "patient-sex"),
+        refused_patient("CODE ", "patient-sex"),
+        refused_patient("CODE m X N", "patient-sex"),
+        refused_patient("CODE U X N", "patient-sex"),
+        refused_patient("CODE M  X N", "patient-name"),
+        refused_patient("CODE M X  N", "patient-name"),
+        refused_patient("CODE M 04-Jul-1960 N", "patient-birthdate"),
+        refused_patient("CODE M 00-JUL-1960 N", "patient-birthdate"),
+        refused_patient("CODE M 32-JUL-1960 N", "patient-birthdate"),
+        refused_patient("CODE M 04.JUL.1960 N", "patient-birthdate"),
+        refused_patient("CODE M 04-JUL-60 N", "patient-name"),  // a short date leaves no space before the name
+        refused_patient("CODE M 04-JUL-60   N", "patient-birthdate"),  // the name where it belongs: the year fails
+        refused_patient("CODE M 04-JUL-1960", "patient-name"),
+        refused_patient(std::string(65, 'C') + " M 04-JUL-1960", "patient-code-length"),
         patient_case{std::string(64, 'C') + " M 04-JUL-1960 N", true, std::string(64, 'C'), "Male", "04 jul 1960", "N", ""}));
 
 struct recording_case {
@@ -91,14 +112,12 @@ struct recording_case {
     bool valid = true;
     std::string admin, technician, equipment, extra;
     int year = 2024;
+    std::string rule = "";  // refused rows: the diagnostic's rule
 };
 
-recording_case refused_recording(const std::string& field)
+recording_case refused_recording(const std::string& field, const std::string& rule)
 {
-    recording_case row;
-    row.field = field;
-    row.valid = false;
-    return row;
+    return refused<recording_case>(field, rule);
 }
 
 class RecordingField : public ::testing::TestWithParam<recording_case> {};
@@ -107,12 +126,7 @@ TEST_P(RecordingField, IsValidatedAndSplit)
 {
     const recording_case& row = GetParam();
     edf_file file = identified("X X X X", row.field);
-    const int result = edf_check_identification(&file, nullptr);
-    if (!row.valid) {
-        EXPECT_EQ(result, edf_error_format) << row.field;
-        return;
-    }
-    ASSERT_EQ(result, 0) << row.field;
+    if (!checked_and_valid(file, row)) return;
     EXPECT_EQ(file.admin_code, row.admin);
     EXPECT_EQ(file.technician_name, row.technician);
     EXPECT_EQ(file.equipment_name, row.equipment);
@@ -126,17 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         recording_case{"Startdate X X X X", true, "", "", "", std::string(62, ' ')},
         recording_case{"Startdate 17-APR-2024 EMG_561 BK Sony more text", true, "EMG 561", "BK", "Sony",
                        padded("Startdate 17-APR-2024 EMG_561 BK Sony more text").substr(38)},
-        refused_recording("startdate X X X X"),
-        refused_recording("Startdate X X X"),
-        refused_recording("Startdate X X X  X"),
-        refused_recording("Startdate X  X X X"),
-        refused_recording("Startdate 17-APR-2024  X X X"),
-        refused_recording("Startdate 18-APR-2024 X X X"),
-        refused_recording("Startdate 17-MAR-2024 X X X"),
-        refused_recording("Startdate 17-APR-2025 X X X"),
-        refused_recording("Startdate 17-Apr-2024 X X X"),
+        refused_recording("startdate X X X X", "recording-startdate"),
+        refused_recording("Startdate X X X", "recording-subfields"),
+        refused_recording("Startdate X X X  X", "recording-subfields"),
+        refused_recording("Startdate X  X X X", "recording-subfields"),
+        refused_recording("Startdate 17-APR-2024  X X X", "recording-subfields"),
+        refused_recording("Startdate 18-APR-2024 X X X", "recording-start-date-match"),
+        refused_recording("Startdate 17-MAR-2024 X X X", "recording-start-date-match"),
+        refused_recording("Startdate 17-APR-2025 X X X", "recording-start-date-match"),
+        refused_recording("Startdate 17-Apr-2024 X X X", "recording-start-date"),
+        refused_recording("Startdate 17-APR-1924 X X X", "recording-start-year"),
         recording_case{"Startdate X " + std::string(64, 'A') + " B C", true, std::string(64, 'A'), "B", "C", ""},
-        refused_recording("Startdate X " + std::string(65, 'A') + " B")));
+        refused_recording("Startdate X " + std::string(65, 'A') + " B", "recording-subfields")));
 
 TEST(Identification, TakesTheFourDigitYearFromTheRecordingField)
 {

@@ -17,7 +17,7 @@ TEST(LargeFile, ReadsTheLastSamplesBeyondFourGibibytes)
 {
     edf_test::file_builder builder(edf_test::file_kind::edf);
     builder.signal(0).samples_per_record = 4000000;  // 8 MB per record
-    edf_test::signal_spec second;
+    edf_test::signal_fields second;
     second.label = "EEG Fp2";
     second.samples_per_record = 3;
     builder.add_signal(second).records(600);         // 4.8 GB in all

@@ -81,7 +81,7 @@ TEST(OpenRead, FillsTheGeneralHeader)
 TEST(OpenRead, PublicSignalsSkipAnnotationSignals)
 {
     file_builder builder(file_kind::edf_plus);
-    edf_test::signal_spec eeg, ecg;
+    edf_test::signal_fields eeg, ecg;
     eeg.label = "EEG";
     ecg.label = "ECG";
     ecg.samples_per_record = 3;

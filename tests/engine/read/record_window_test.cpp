@@ -30,7 +30,7 @@ template <typename Family>
 file_builder layout(int per_record)
 {
     file_builder builder(Family::plus);
-    edf_test::signal_spec a, b;
+    edf_test::signal_fields a, b;
     a.samples_per_record = per_record;
     b.label = "ECG";
     b.samples_per_record = 7;

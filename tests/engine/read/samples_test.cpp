@@ -27,7 +27,7 @@ template <typename Family>
 file_builder two_signals()
 {
     file_builder builder(Family::plus);
-    edf_test::signal_spec a, b;
+    edf_test::signal_fields a, b;
     a.samples_per_record = 10;
     b.label = "ECG";
     b.samples_per_record = 7;

@@ -26,46 +26,49 @@ struct broken_signal_field {
     int signal;  // file index; in the + kinds signal 1 is the annotation signal
     std::string text;
     int expected;
+    const char* rule;  // the diagnostic's rule: the row breaks the rule its name says
 };
 
 class SignalHeaderRefusal : public ::testing::TestWithParam<broken_signal_field> {};
 
-TEST_P(SignalHeaderRefusal, NamesTheExpectedCode)
+TEST_P(SignalHeaderRefusal, NamesTheExpectedCodeAndRule)
 {
     const broken_signal_field& row = GetParam();
     const file_builder builder(row.kind);
     std::vector<uint8_t> bytes = builder.bytes();
     edf_test::put_signal_field(bytes, row.field, builder.signal_count(), row.signal, row.text);
-    EXPECT_EQ(edf_test::open_code(bytes), row.expected);
+    const edf_test::opened_file file(bytes);
+    EXPECT_EQ(file.kind(), row.expected);
+    EXPECT_STREQ(file.diagnostic().rule, row.rule);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SignalHeaderRefusal,
     ::testing::Values(
-        broken_signal_field{"label_control", file_kind::edf, edf_field_label, 0, "EEG\x01", edf_error_format},
-        broken_signal_field{"annotation_label_lower", file_kind::edf_plus, edf_field_label, 1, "EDF annotations", edf_error_format},
-        broken_signal_field{"annotation_label_hyphen", file_kind::edf_plus, edf_field_label, 1, "EDF-Annotations", edf_error_format},
-        broken_signal_field{"annotation_label_bdf_in_edf", file_kind::edf_plus, edf_field_label, 1, "BDF Annotations", edf_error_format},
-        broken_signal_field{"annotation_transducer", file_kind::edf_plus, edf_field_transducer, 1, "electrode", edf_error_format},
-        broken_signal_field{"annotation_prefiltering", file_kind::bdf_plus, edf_field_prefiltering, 1, "HP:nanHz LP:nanHz", edf_error_format},
-        broken_signal_field{"unit_latin1", file_kind::edf, edf_field_physical_unit, 0, "\xb5V", edf_error_format},
-        broken_signal_field{"physical_min_text", file_kind::edf, edf_field_physical_min, 0, "low", edf_error_format},
-        broken_signal_field{"physical_max_text", file_kind::edf, edf_field_physical_max, 0, "1.0.0", edf_error_format},
-        broken_signal_field{"physical_equal", file_kind::edf, edf_field_physical_max, 0, "-1000", edf_error_format},
-        broken_signal_field{"physical_equal_written_differently", file_kind::edf, edf_field_physical_max, 0, "-1000.0", edf_error_format},
-        broken_signal_field{"edf_digital_min_low", file_kind::edf, edf_field_digital_min, 0, "-32769", edf_error_format},
-        broken_signal_field{"edf_digital_max_high", file_kind::edf, edf_field_digital_max, 0, "32768", edf_error_format},
-        broken_signal_field{"bdf_digital_max_high", file_kind::bdf, edf_field_digital_max, 0, "8388608", edf_error_format},
-        broken_signal_field{"bdf_digital_min_low", file_kind::bdf, edf_field_digital_min, 0, "-8388609", edf_error_format},
-        broken_signal_field{"digital_equal", file_kind::edf, edf_field_digital_max, 0, "-32768", edf_error_format},
-        broken_signal_field{"digital_inverted", file_kind::edf, edf_field_digital_max, 0, "-32769", edf_error_format},
-        broken_signal_field{"digital_decimal", file_kind::edf, edf_field_digital_min, 0, "-100.5", edf_error_format},
-        broken_signal_field{"annotation_digital_min", file_kind::edf_plus, edf_field_digital_min, 1, "-32767", edf_error_format},
-        broken_signal_field{"annotation_digital_max", file_kind::bdf_plus, edf_field_digital_max, 1, "32767", edf_error_format},
-        broken_signal_field{"samples_0", file_kind::edf, edf_field_samples_per_record, 0, "0", edf_error_format},
-        broken_signal_field{"samples_negative", file_kind::edf, edf_field_samples_per_record, 0, "-10", edf_error_format},
-        broken_signal_field{"reserved_control", file_kind::edf, edf_field_signal_reserved, 0, "\x1b", edf_error_format},
-        broken_signal_field{"physical_infinite", file_kind::edf, edf_field_physical_max, 0, "1E400", edf_error_format}),
+        broken_signal_field{"label_control", file_kind::edf, edf_field_label, 0, "EEG\x01", edf_error_format, "label-printable"},
+        broken_signal_field{"annotation_label_lower", file_kind::edf_plus, edf_field_label, 1, "EDF annotations", edf_error_format, "annotation-signal-missing"},
+        broken_signal_field{"annotation_label_hyphen", file_kind::edf_plus, edf_field_label, 1, "EDF-Annotations", edf_error_format, "annotation-signal-missing"},
+        broken_signal_field{"annotation_label_bdf_in_edf", file_kind::edf_plus, edf_field_label, 1, "BDF Annotations", edf_error_format, "annotation-signal-missing"},
+        broken_signal_field{"annotation_transducer", file_kind::edf_plus, edf_field_transducer, 1, "electrode", edf_error_format, "annotation-transducer-blank"},
+        broken_signal_field{"annotation_prefiltering", file_kind::bdf_plus, edf_field_prefiltering, 1, "HP:nanHz LP:nanHz", edf_error_format, "annotation-prefiltering-blank"},
+        broken_signal_field{"unit_latin1", file_kind::edf, edf_field_physical_unit, 0, "\xb5V", edf_error_format, "unit-printable"},
+        broken_signal_field{"physical_min_text", file_kind::edf, edf_field_physical_min, 0, "low", edf_error_format, "physical-min-number"},
+        broken_signal_field{"physical_max_text", file_kind::edf, edf_field_physical_max, 0, "1.0.0", edf_error_format, "physical-max-number"},
+        broken_signal_field{"physical_equal", file_kind::edf, edf_field_physical_max, 0, "-1000", edf_error_format, "physical-range-empty"},
+        broken_signal_field{"physical_equal_written_differently", file_kind::edf, edf_field_physical_max, 0, "-1000.0", edf_error_format, "physical-range-empty"},
+        broken_signal_field{"edf_digital_min_low", file_kind::edf, edf_field_digital_min, 0, "-32769", edf_error_format, "digital-min-range"},
+        broken_signal_field{"edf_digital_max_high", file_kind::edf, edf_field_digital_max, 0, "32768", edf_error_format, "digital-max-range"},
+        broken_signal_field{"bdf_digital_max_high", file_kind::bdf, edf_field_digital_max, 0, "8388608", edf_error_format, "digital-max-range"},
+        broken_signal_field{"bdf_digital_min_low", file_kind::bdf, edf_field_digital_min, 0, "-8388609", edf_error_format, "digital-min-range"},
+        broken_signal_field{"digital_equal", file_kind::edf, edf_field_digital_max, 0, "-32768", edf_error_format, "digital-range-empty"},
+        broken_signal_field{"digital_max_below_edf_range", file_kind::edf, edf_field_digital_max, 0, "-32769", edf_error_format, "digital-max-range"},
+        broken_signal_field{"digital_decimal", file_kind::edf, edf_field_digital_min, 0, "-100.5", edf_error_format, "digital-min-integer"},
+        broken_signal_field{"annotation_digital_min", file_kind::edf_plus, edf_field_digital_min, 1, "-32767", edf_error_format, "annotation-digital-min"},
+        broken_signal_field{"annotation_digital_max", file_kind::bdf_plus, edf_field_digital_max, 1, "32767", edf_error_format, "annotation-digital-max"},
+        broken_signal_field{"samples_0", file_kind::edf, edf_field_samples_per_record, 0, "0", edf_error_format, "samples-range"},
+        broken_signal_field{"samples_negative", file_kind::edf, edf_field_samples_per_record, 0, "-10", edf_error_format, "samples-range"},
+        broken_signal_field{"reserved_control", file_kind::edf, edf_field_signal_reserved, 0, "\x1b", edf_error_format, "signal-reserved-printable"},
+        broken_signal_field{"physical_infinite", file_kind::edf, edf_field_physical_max, 0, "1E400", edf_error_format, "physical-scale"}),
     [](const ::testing::TestParamInfo<broken_signal_field>& row) { return std::string(row.param.name); });
 
 // These break nothing: each row changes one field and the file still opens.
@@ -100,6 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
         accepted_signal_field{"plain_edf_annotation_label", file_kind::edf, edf_field_label, 0, "EDF Annotations"}),
     [](const ::testing::TestParamInfo<accepted_signal_field>& row) { return std::string(row.param.name); });
 
+// The builder's full digital range cannot be inverted by spoiling one field.
+TEST(SignalHeaders, RefusesAnInvertedDigitalRange)
+{
+    file_builder builder(file_kind::edf);
+    builder.signal(0).digital_min = "100";
+    builder.signal(0).digital_max = "-100";
+    edf_test::opened_file file(builder);
+    EXPECT_EQ(file.kind(), edf_error_format);
+    EXPECT_STREQ(file.diagnostic().rule, "digital-range-empty");
+}
+
 // Limits that pass every field rule but leave no finite, non-zero step per digital unit.
 TEST(SignalHeaders, RefusesPhysicalRangesThatCannotScale)
 {
@@ -130,7 +144,7 @@ TEST(SignalHeaders, PlainEdfTreatsTheAnnotationLabelAsOrdinary)
 TEST(SignalHeaders, EdfPlusNeedsAnAnnotationSignal)
 {
     file_builder builder(file_kind::edf_plus);
-    builder.signals({edf_test::signal_spec{}});
+    builder.signals({edf_test::signal_fields{}});
     EXPECT_EQ(edf_test::open_code(builder.bytes()), edf_error_format);
 }
 
@@ -149,9 +163,9 @@ TEST(SignalHeaders, RecordSizeLimitIsFiveMebiSamples)
 {
     for (const bool bdf : {false, true}) {
         file_builder builder(bdf ? file_kind::bdf : file_kind::edf);
-        edf_test::signal_spec spec;
-        spec.samples_per_record = 2621440;
-        builder.signals({spec, spec}).records(1);
+        edf_test::signal_fields fields;
+        fields.samples_per_record = 2621440;
+        builder.signals({fields, fields}).records(1);
         builder.samples(0, [](int64_t) { return 0; }).samples(1, [](int64_t) { return 0; });
         EXPECT_EQ(edf_test::open_code(builder.bytes()), bdf ? edf_type_bdf : edf_type_edf);
 
@@ -181,7 +195,7 @@ TEST(SignalHeaders, FileSizeMustMatchExactly)
 TEST(SignalHeaders, DerivesPositionsAndScales)
 {
     file_builder builder(file_kind::edf);
-    edf_test::signal_spec a, b, c;
+    edf_test::signal_fields a, b, c;
     a.samples_per_record = 100;
     b.samples_per_record = 1;
     c.samples_per_record = 50;

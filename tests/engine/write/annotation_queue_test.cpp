@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/close_handle.h"
@@ -76,6 +77,8 @@ TEST_F(AnnotationQueue, RefusesWithoutChangingAnything)
     ++edf_open_count;
     for (int handle : {-1, 64, 2, 1}) EXPECT_EQ(edf_queue_annotation(handle, 0, -1, "a"), -1) << handle;
     EXPECT_EQ(edf_queue_annotation(0, -1, -1, "a"), -1);
+    // Beyond this onset the reader's ticks of 100 ns overflow.
+    EXPECT_EQ(edf_queue_annotation(0, std::numeric_limits<int64_t>::max() / 1000 + 1, -1, "a"), -1);
     EXPECT_EQ(edf_queue_annotation(0, 0, -1, nullptr), -1);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(edf_writer_at(0)->annotation_capacity, 0);

@@ -111,7 +111,7 @@ TYPED_TEST(DataRecords, ClampsToTheSignalsDigitalRange)
     EXPECT_EQ(flushed(handle, this->path).substr(4 * 256, expected.size()), expected);
 }
 
-TEST(DataRecordBytes, EncodesTheSpecifiedByteExamples)
+TEST(DataRecordBytes, EncodesClampedValuesLittleEndian)
 {
     scratch_path edf("examples.edf");
     scratch_path bdf("examples.bdf");

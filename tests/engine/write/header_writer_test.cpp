@@ -203,6 +203,9 @@ TEST_F(HeaderWriter, RefusesBadSignalsBeforeWritingAnything)
         {"infinite maximum", [](edf_file* f) { f->signals[0].physical_max = HUGE_VAL; }, -26},
         {"nine integer digits", [](edf_file* f) { f->signals[0].physical_min = -20971520.0; }, -26},
         {"huge maximum", [](edf_file* f) { f->signals[0].physical_max = 123456789.0; }, -26},
+        {"limits cut to one text", [](edf_file* f) { f->signals[0].physical_min = -1e-10, f->signals[0].physical_max = 1e-10; }, -25},
+        {"limits that meet once cut", [](edf_file* f) { f->signals[0].physical_min = 0.12345678, f->signals[0].physical_max = 0.123456789; }, -25},
+        {"a limit that vanishes once cut", [](edf_file* f) { f->signals[0].physical_min = -3.2768e-6, f->signals[0].physical_max = 3.2767e-6; }, -26},
         {"record too large", [](edf_file* f) { f->signals[0].samples_per_record = 5242824; }, -27},
     };
     for (const RefusalCase& c : cases) {

@@ -111,9 +111,15 @@ TEST_F(OpenForWriting, RefusesAPathOf1024BytesWithoutCreatingTheFile)
     EXPECT_EQ(edf_open_count, 0);
 
     const std::string longest = path_of_length(1023);
+#if defined(_WIN32)
+    // The Windows C runtime opens no path beyond MAX_PATH (260 characters): the longest path
+    // passes the length rule and the file system refuses it.
+    EXPECT_EQ(edf_open_for_writing(longest.c_str(), 1, 1), -2);
+#else
     ASSERT_EQ(edf_open_for_writing(longest.c_str(), 1, 1), 0);
     EXPECT_TRUE(file_exists(name));
     EXPECT_STREQ(edf_writer_at(0)->file_path, longest.c_str());
+#endif
 }
 
 TEST_F(OpenForWriting, AFileThatCannotBeCreatedLeavesTheTablesAsTheyWere)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,13 @@ TYPED_TEST(RoundTrip, AFileWithoutSamplesKeepsItsAnnotations)
                     {{0, -1, "armed"}, {5000, 15000, "cancelled"}, {90000, -1, "late"}}};
     const std::vector<std::vector<int32_t>> zeros = {std::vector<int32_t>(12, 20), std::vector<int32_t>(6, 0)};
     expect_round_trip<TypeParam>(plan, 3, &zeros);
+}
+
+// The latest onset the queue takes still fits the reader's 64-bit ticks.
+TYPED_TEST(RoundTrip, TheLatestOnsetTheQueueTakesReadsBack)
+{
+    const int64_t latest = std::numeric_limits<int64_t>::max() / 1000;
+    expect_round_trip<TypeParam>({100000, {{2, 10, -10, 1.0, -1.0}}, 1, {{latest, 5, "far"}}}, 1);
 }
 
 TYPED_TEST(RoundTrip, AFileOfAnnotationsAlone)

@@ -1,10 +1,11 @@
-// Where the data records lie and how a signal's samples scale: the file size and the values
-// derived for each signal.
+// The file size the header implies, and the values derived for each signal: its place in a data
+// record and how its samples scale.
 #include <cmath>
 
 #include "engine/read/checked_int.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
+#include "engine/signal_placement.h"
 
 int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic* diagnostic)
 {
@@ -24,12 +25,9 @@ int edf_check_file_size(const edf_file* file, int64_t file_size, edf_diagnostic*
 
 int edf_derive_signal_values(edf_file* file, edf_diagnostic* diagnostic)
 {
-    const int bytes_per_sample = file->is_bdf != 0 ? 3 : 2;
-    int32_t position = 0;
+    edf_place_signals(file);  // record_bytes, checked before, bounds every position
     for (int i = 0; i < file->signal_count; ++i) {
         edf_signal& signal = file->signals[i];
-        signal.record_position = position;
-        position += signal.samples_per_record * bytes_per_sample;  // bounded by record_bytes
         signal.value_scale = (signal.physical_max - signal.physical_min) /
                              static_cast<double>(signal.digital_max - signal.digital_min);
         // Extreme physical limits (exponents, subnormals) can leave no usable line.

@@ -1,0 +1,112 @@
+// One data record's annotation signals: the last byte of each, the record's time-keeping onset,
+// and every TAL.
+#include "engine/read/record_annotations.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/read/checked_int.h"
+#include "engine/result_codes.h"
+#include "engine/sample_format.h"
+
+namespace {
+
+// Ticks as the seconds text of an onset, e.g. +17 or -0.25, for messages.
+void format_onset(char* out, size_t size, int64_t ticks)
+{
+    const char sign = ticks < 0 ? '-' : '+';
+    const uint64_t magnitude = ticks < 0 ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
+    const uint64_t per_second = static_cast<uint64_t>(edf_ticks_per_second);
+    uint64_t fraction = magnitude % per_second;
+    int width = 7;
+    while (fraction != 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --width;
+    }
+    if (fraction == 0) {
+        std::snprintf(out, size, "%c%" PRIu64, sign, magnitude / per_second);
+    } else {
+        std::snprintf(out, size, "%c%" PRIu64 ".%0*" PRIu64, sign, magnitude / per_second, width, fraction);
+    }
+}
+
+int refuse_onset_time(edf_diagnostic* diagnostic, const char* rule, const unsigned char* bytes, int32_t length,
+                      const char* required)
+{
+    edf_refuse(diagnostic, edf_error_format, rule, "time-keeping onset", required);
+    size_t onset = 0;
+    while (onset < static_cast<size_t>(length) && bytes[onset] != 0x14) ++onset;
+    edf_diagnose_found(diagnostic, bytes, onset);
+    return edf_error_format;
+}
+
+// The time-keeping onset of record `record`: the file's start fraction in the first record,
+// then exactly one record duration after the previous record's. The walk of the signal then
+// goes on behind it.
+int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes, int32_t length,
+                      int64_t* previous, edf_tal_walk* walk, edf_diagnostic* diagnostic)
+{
+    int64_t onset = 0;
+    int result = edf_read_time_keeping(bytes, length, &onset, diagnostic, &walk->time_keeping_bytes);
+    if (result != 0) return result;
+    if (record == 0) {
+        if (onset >= edf_ticks_per_second)
+            return refuse_onset_time(diagnostic, "start-fraction", bytes, length,
+                                     "below 1 second in the first data record");
+        file->start_fraction = onset;  // a negative fraction is taken as it stands
+    } else {
+        int64_t expected = 0;
+        if (!edf_checked_add(*previous, file->record_duration, &expected) || onset != expected) {
+            char text[32] = "beyond 64-bit ticks";
+            if (edf_checked_add(*previous, file->record_duration, &expected)) format_onset(text, sizeof text, expected);
+            refuse_onset_time(diagnostic, "record-onset", bytes, length, nullptr);
+            edf_diagnose_required(diagnostic, "%s (the previous record's onset plus one record duration)", text);
+            return edf_error_format;
+        }
+    }
+    *previous = onset;
+    walk->time_keeping_onset = onset;
+    return 0;
+}
+
+}  // namespace
+
+edf_annotation_span edf_annotation_span_of(const edf_file* file)
+{
+    const int32_t bytes_per_sample = edf_bytes_per_sample(*file);
+    const edf_signal& first = file->signals[file->annotation_signals[0]];
+    const edf_signal& last = file->signals[file->annotation_signals[file->annotation_signal_count - 1]];
+    const int32_t end = last.record_position + last.samples_per_record * bytes_per_sample;
+    return {first.record_position, end - first.record_position};
+}
+
+int edf_check_record_annotations(edf_file* file, int64_t record, const unsigned char* span,
+                                 bool stop_at_recording_ends, int64_t* previous_onset,
+                                 edf_annotation_list* list, edf_diagnostic* diagnostic)
+{
+    const int32_t bytes_per_sample = edf_bytes_per_sample(*file);
+    const int32_t span_start = file->signals[file->annotation_signals[0]].record_position;
+    edf_tal_walk walk_first{true, stop_at_recording_ends};
+    const edf_tal_walk walk_more{false, false};
+    for (int32_t j = 0; j < file->annotation_signal_count; ++j) {
+        const int signal_index = file->annotation_signals[j];
+        const edf_signal& signal = file->signals[signal_index];
+        const unsigned char* bytes = span + (signal.record_position - span_start);
+        const int32_t length = signal.samples_per_record * bytes_per_sample;
+        int result = 0;
+        if (bytes[length - 1] != 0x00) {
+            result = edf_refuse(diagnostic, edf_error_format, "annotation-signal-end", "annotation signal",
+                                "0x00 as the last byte of the signal in every data record");
+            edf_diagnose_found(diagnostic, bytes + length - 1, 1);
+        } else if (j == 0) {
+            result = check_record_time(file, record, bytes, length, previous_onset, &walk_first, diagnostic);
+        }
+        if (result == 0) result = edf_walk_annotation_signal(bytes, length, j == 0 ? walk_first : walk_more, list, diagnostic);
+        if (result != 0) {
+            edf_diagnose_signal(diagnostic, signal_index, signal.signal_label);
+            edf_diagnose_record(diagnostic, record);
+            return result;
+        }
+    }
+    return 0;
+}

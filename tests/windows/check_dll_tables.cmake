@@ -1,0 +1,53 @@
+# Reads the export and import tables of a DLL with objdump and checks them.
+#   cmake -DOBJDUMP=... -DDLL=tqedf.dll -DTABLE=exports|imports -P check_dll_tables.cmake
+# exports: exactly the seven tqEdf functions, by their plain names (cdecl, undecorated).
+# imports: system DLLs only: the kernel and the C runtime that every Windows ships. The GCC,
+# C++ and thread runtimes are linked in, so no libgcc_s, libstdc++ or libwinpthread.
+cmake_minimum_required(VERSION 3.18)
+
+set(expected_exports tqEdfClose tqEdfOpenRead tqEdfOpenWrite tqEdfReadAnnotation
+    tqEdfReadNextData tqEdfWriteAnnotation tqEdfWriteData)
+set(allowed_imports KERNEL32.dll msvcrt.dll)
+
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+string(REPLACE "\n" ";" lines "${dump}")
+
+if(TABLE STREQUAL "exports")
+  set(names)
+  set(in_table OFF)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_table ON)
+    elseif(in_table AND line MATCHES "^[ \t]+\\[ *[0-9]+\\] (.+)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(in_table)
+      set(in_table OFF)
+    endif()
+  endforeach()
+  list(SORT names)
+  if(NOT names STREQUAL expected_exports)
+    message(FATAL_ERROR "exports of ${DLL}:\n  ${names}\nexpected:\n  ${expected_exports}")
+  endif()
+  message(STATUS "exports: ${names}")
+elseif(TABLE STREQUAL "imports")
+  set(names)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]+DLL Name: (.+)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "no imports found in ${DLL}: objdump output not understood")
+  endif()
+  foreach(name IN LISTS names)
+    if(NOT name IN_LIST allowed_imports)
+      message(FATAL_ERROR "${DLL} imports ${name}; allowed: ${allowed_imports}")
+    endif()
+  endforeach()
+  message(STATUS "imports: ${names}")
+else()
+  message(FATAL_ERROR "TABLE must be exports or imports")
+endif()

@@ -1,0 +1,315 @@
+// Recovery of an interrupted recording: the header judged by the reader's own steps with a
+// record count put in for the "-1", the complete data records walked with the reader's check of
+// their annotation signals, and the kept part written beside the target and moved into place.
+#include "edftool/recovery.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "edftool/refusal.h"
+#include "edftool/text_output.h"
+#include "edftool/tool_error.h"
+#include "engine/close_handle.h"
+#include "engine/file_offset.h"
+#include "engine/handle_table.h"
+#include "engine/header_layout.h"
+#include "engine/number_format.h"
+#include "engine/read/header_steps.h"
+#include "engine/read/open_read.h"
+#include "engine/read/record_annotations.h"
+#include "engine/result_codes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The record count a writer leaves in the header until the close puts the real one there.
+constexpr char unknown_count[] = "-1      ";
+// The largest count the 8-character field holds.
+constexpr int64_t largest_count = 99999999;
+
+struct file_closer {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+struct record_freer {
+    void operator()(edf_file* file) const { edf_free_record(file); }
+};
+using record_ptr = std::unique_ptr<edf_file, record_freer>;
+
+// The annotations found while walking; only whether they are sound matters.
+struct scratch_list {
+    edf_annotation_list list{};
+    ~scratch_list() { std::free(list.entries); }
+};
+
+recovery_survey refused(const std::string& reason)
+{
+    recovery_survey survey;
+    survey.reason = reason;
+    return survey;
+}
+
+bool read_at(std::FILE* stream, int64_t offset, unsigned char* buffer, size_t size)
+{
+    return edf_seek(stream, offset, SEEK_SET) == 0 && std::fread(buffer, 1, size, stream) == size;
+}
+
+std::string field_text(const unsigned char* fixed, edf_fixed_field field)
+{
+    return trim_right(std::string(reinterpret_cast<const char*>(fixed) + field.offset, static_cast<size_t>(field.width)));
+}
+
+// The header steps of the reader, in the reader's order, on the header as it is on disk except
+// for the record count, which must read "-1". Fills `file` (with its signal array) or returns
+// why not; `refusal` is the reader's reason for refusing the file as it stands.
+std::string judge_header(std::FILE* stream, std::vector<unsigned char>& header, edf_file* file,
+                         const std::string& refusal)
+{
+    edf_diagnostic diagnostic{};
+    unsigned char fixed[edf_fixed_header_bytes];
+    std::memcpy(fixed, header.data(), sizeof fixed);
+    std::memcpy(fixed + edf_field_record_count.offset, "1       ", static_cast<size_t>(edf_field_record_count.width));
+    if (edf_check_fixed_header(fixed, file, &diagnostic) != 0) return diagnosis_text(diagnostic);
+    if (std::memcmp(header.data() + edf_field_record_count.offset, unknown_count, sizeof unknown_count - 1) != 0)
+        return "it is not a recording stopped before close: its header gives \"" +
+               field_text(header.data(), edf_field_record_count) + "\" data records, not \"-1\" (" + refusal + ")";
+    if (file->is_edf_plus == 0 && file->is_bdf_plus == 0)
+        return std::string("it is a plain ") + (file->is_bdf ? "BDF" : "EDF") +
+               " file: only EDF+ and BDF+ files carry the time stamps that tell which data records are sound";
+    if (file->is_discontinuous != 0)
+        return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
+
+    const size_t header_size = size_t{edf_signal_header_bytes} * static_cast<size_t>(file->signal_count + 1);
+    header.resize(header_size);
+    if (!read_at(stream, 0, header.data(), header_size))
+        return "its header is cut short: " + std::to_string(file->signal_count) + " signals need " +
+               std::to_string(header_size) + " bytes of header";
+    std::memcpy(header.data(), fixed, sizeof fixed);
+    file->signals = static_cast<edf_signal*>(std::calloc(static_cast<size_t>(file->signal_count), sizeof(edf_signal)));
+    if (file->signals == nullptr) throw std::bad_alloc();
+    if (edf_check_signal_headers(header.data(), file, &diagnostic) != 0) return diagnosis_text(diagnostic);
+    if (edf_check_identification(file, &diagnostic) != 0) return diagnosis_text(diagnostic);
+    file->header_bytes = static_cast<int32_t>(header_size);
+    return "";
+}
+
+// The complete records, one by one, until the first whose annotation signals the reader refuses.
+void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* recording)
+{
+    const edf_annotation_span span = edf_annotation_span_of(file);
+    std::vector<unsigned char> bytes(static_cast<size_t>(span.bytes));
+    scratch_list found;
+    int64_t previous = 0;
+    for (int64_t i = 0; i < recording->complete_records; ++i) {
+        const int64_t offset = recording->header_bytes + i * recording->record_bytes + span.start;
+        if (!read_at(stream, offset, bytes.data(), bytes.size()))
+            throw tool_error("reading data record " + std::to_string(i) + " failed");
+        edf_diagnostic diagnostic{};
+        int result = edf_check_record_annotations(file, i, bytes.data(), false, &previous, &found.list, &diagnostic);
+        if (result == edf_error_argument) throw std::bad_alloc();
+        if (result != 0) {
+            recording->stop_reason = diagnosis_text(diagnostic);
+            break;
+        }
+        recording->kept_records = i + 1;
+        found.list.count = 0;
+    }
+}
+
+std::string count_field(int64_t count)
+{
+    char text[edf_int64_text_size];
+    int length = edf_format_int64(text, count, 0, false);
+    std::string field(text, static_cast<size_t>(length));
+    field.resize(static_cast<size_t>(edf_field_record_count.width), ' ');
+    return field;
+}
+
+// A new file beside `target`, removed again unless it is moved into place.
+class staged_file {
+public:
+    explicit staged_file(const std::string& target)
+    {
+        for (int n = 1; n < 1000 && !stream_; ++n) {
+            path_ = target + ".repair-" + std::to_string(n) + ".tmp";
+            stream_.reset(std::fopen(path_.c_str(), "wbx"));  // never one that exists
+            if (!stream_ && errno != EEXIST) break;
+        }
+        if (!stream_) throw tool_error("cannot create a file beside " + target + ": " + std::strerror(errno));
+    }
+    ~staged_file()
+    {
+        stream_.reset();
+        if (!placed_) std::remove(path_.c_str());
+    }
+    staged_file(const staged_file&) = delete;
+    staged_file& operator=(const staged_file&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::FILE* stream() const { return stream_.get(); }
+    void write(const void* bytes, size_t size)
+    {
+        if (std::fwrite(bytes, 1, size, stream_.get()) != size) fail();
+    }
+    void close()
+    {
+        std::FILE* stream = stream_.release();
+        bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
+        failed = std::fclose(stream) != 0 || failed;
+        if (failed) fail();
+    }
+    void place(const std::string& target)
+    {
+        std::error_code error;
+        fs::rename(path_, target, error);
+        if (error) throw tool_error("cannot move the recovered file to " + target + ": " + error.message());
+        placed_ = true;
+    }
+
+private:
+    [[noreturn]] void fail() const { throw tool_error("writing " + path_ + " failed: " + std::strerror(errno)); }
+    std::string path_;
+    file_ptr stream_;
+    bool placed_ = false;
+};
+
+// The header with the kept count, then the kept records, byte for byte.
+void copy_kept(const std::string& input, const interrupted_recording& recording, staged_file& staged)
+{
+    file_ptr in(std::fopen(input.c_str(), "rb"));
+    if (!in) throw tool_error("cannot open " + input + ": " + std::strerror(errno));
+    std::vector<unsigned char> buffer(size_t{1} << 20);
+    int64_t left = recording.kept_bytes();
+    bool header = true;
+    while (left > 0) {
+        const size_t chunk = left < static_cast<int64_t>(buffer.size()) ? static_cast<size_t>(left) : buffer.size();
+        if (std::fread(buffer.data(), 1, chunk, in.get()) != chunk) throw tool_error("reading " + input + " failed");
+        if (header) {
+            std::string count = count_field(recording.kept_records);
+            std::memcpy(buffer.data() + edf_field_record_count.offset, count.data(), count.size());
+            header = false;
+        }
+        staged.write(buffer.data(), chunk);
+        left -= static_cast<int64_t>(chunk);
+    }
+    staged.close();
+}
+
+// The reader has the last word: what it refuses is never put in place.
+void check_opens(const std::string& path)
+{
+    auto header = std::make_unique<edf_header>();
+    std::string reason;
+    if (open_for_reading(path, header.get(), &reason) != 0)
+        throw tool_error("the recovered file would still be refused (" + reason + "); nothing was changed");
+    edf_close_handle(header->file_handle);
+}
+
+// `path`.bak, or .bak2, .bak3 ... when that exists: an earlier backup is never overwritten.
+std::string keep_backup(const std::string& path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        std::string backup = path + ".bak" + (n == 1 ? "" : std::to_string(n));
+        std::error_code error;
+        if (fs::exists(backup, error) || error) continue;
+        if (fs::copy_file(path, backup, fs::copy_options::none, error)) return backup;
+        if (error != std::errc::file_exists)
+            throw tool_error("cannot keep a backup of " + path + " in " + backup + ": " + error.message());
+    }
+    throw tool_error("cannot keep a backup of " + path + ": " + path + ".bak to .bak999 all exist");
+}
+
+// In place through a symbolic link, the file it names is repaired (beside itself), not the link.
+std::string in_place_target(const std::string& input)
+{
+    std::error_code error;
+    if (!fs::is_symlink(input, error)) return input;
+    const fs::path resolved = fs::canonical(input, error);
+    return error ? input : resolved.string();
+}
+
+}  // namespace
+
+recovery_survey survey_recording(const std::string& path)
+{
+    auto header = std::make_unique<edf_header>();
+    std::string reason;
+    int code = open_for_reading(path, header.get(), &reason);
+    if (code == 0) {
+        edf_close_handle(header->file_handle);
+        recovery_survey survey;
+        survey.verdict = survey_verdict::opens;
+        return survey;
+    }
+    std::error_code error;
+    if (code == edf_error_short_header && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0)
+        return refused("it is empty: the host stopped before its first data record");
+    if (code != edf_error_format) return refused(reason);
+
+    file_ptr stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) return refused(std::strerror(errno));
+    std::vector<unsigned char> bytes(edf_fixed_header_bytes);
+    if (!read_at(stream.get(), 0, bytes.data(), bytes.size())) return refused(reason);
+    record_ptr file(static_cast<edf_file*>(std::calloc(1, sizeof(edf_file))));
+    if (!file) throw std::bad_alloc();
+    std::string broken = judge_header(stream.get(), bytes, file.get(), reason);
+    if (!broken.empty()) return refused(broken);
+
+    interrupted_recording recording;
+    if (edf_seek(stream.get(), 0, SEEK_END) != 0 || (recording.file_size = edf_tell(stream.get())) < 0)
+        return refused("its size cannot be found");
+    recording.header_bytes = file->header_bytes;
+    recording.record_bytes = file->record_bytes;
+    recording.record_duration = file->record_duration;
+    recording.complete_records = (recording.file_size - recording.header_bytes) / recording.record_bytes;
+    if (recording.complete_records == 0)
+        return refused("it holds no complete data record (" + std::to_string(recording.incomplete_bytes()) +
+                       " bytes after the header, a record has " + std::to_string(recording.record_bytes) +
+                       "): the host stopped before its first record");
+
+    // Where each signal lies in a record, and whether a recording of this length can be read.
+    edf_diagnostic diagnostic{};
+    file->record_count = recording.complete_records;
+    if (edf_derive_signal_values(file.get(), &diagnostic) != 0) return refused(diagnosis_text(diagnostic));
+
+    walk_records(stream.get(), file.get(), &recording);
+    if (recording.kept_records == 0) return refused("its first data record is not sound: " + recording.stop_reason);
+    if (recording.kept_records > largest_count)
+        return refused("its " + std::to_string(recording.kept_records) +
+                       " data records are more than the header's record count can say");
+
+    recovery_survey survey;
+    survey.verdict = survey_verdict::interrupted;
+    survey.recording = recording;
+    return survey;
+}
+
+recovery_result recover_recording(const std::string& input, const interrupted_recording& recording,
+                                  const std::string& output)
+{
+    const bool in_place = output.empty();
+    const std::string target = in_place ? in_place_target(input) : output;
+    std::error_code error;
+    if (!in_place && fs::exists(fs::symlink_status(output, error)))
+        throw tool_error(output + " exists already; name a new file, or leave out -o to repair " + input + " in place");
+
+    staged_file staged(target);
+    copy_kept(input, recording, staged);
+    check_opens(staged.path());
+    const fs::file_status original = fs::status(input, error);
+    if (!error) fs::permissions(staged.path(), original.permissions(), error);  // as the original had, when it can
+
+    recovery_result result;
+    result.target = target;
+    if (in_place) result.backup = keep_backup(target);
+    staged.place(target);
+    return result;
+}

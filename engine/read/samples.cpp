@@ -12,6 +12,7 @@
 #include "engine/file_offset.h"
 #include "engine/handle_table.h"
 #include "engine/read/record_window.h"
+#include "engine/sample_format.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ struct request {
 // (-1 refused, 0 nothing left or nothing asked).
 int check_request(int handle, int signal, int count, const double* buffer, request* out)
 {
-    edf_file* file = edf_file_at(handle);
-    if (file == nullptr || signal < 0 || file->is_writer != 0) return -1;
+    edf_file* file = edf_reader_at(handle);
+    if (file == nullptr || signal < 0) return -1;
     if (signal >= file->signal_count - file->annotation_signal_count) return -1;
     edf_signal& s = file->signals[file->data_signals[signal]];
     if (count < 0) return -1;
@@ -147,7 +148,7 @@ int check_request(int handle, int signal, int count, const double* buffer, reque
 template <typename Source>
 bool read_runs(const request& r, int64_t longest, Source& source, double* buffer, size_t stride)
 {
-    const int32_t b = r.file->is_bdf != 0 ? 3 : 2;
+    const int32_t b = edf_bytes_per_sample(*r.file);
     const int64_t per_record = r.signal->samples_per_record;
     int64_t record = r.record;
     int64_t in_record = r.in_record;
@@ -178,7 +179,7 @@ bool read_request(const request& r, double* buffer)
     }
     stream_source source;  // the chunk needs no clearing: every run fills what it uses
     source.file = r.file;
-    return read_runs(r, chunk_bytes / (r.file->is_bdf != 0 ? 3 : 2), source, buffer, 1);
+    return read_runs(r, chunk_bytes / edf_bytes_per_sample(*r.file), source, buffer, 1);
 }
 
 // The request's first record in the window, which then holds every byte of the request
@@ -186,7 +187,7 @@ bool read_request(const request& r, double* buffer)
 const unsigned char* window_span(const request& r)
 {
     if (!edf_window_ready(r.file)) return nullptr;
-    const int32_t b = r.file->is_bdf != 0 ? 3 : 2;
+    const int32_t b = edf_bytes_per_sample(*r.file);
     const int64_t per_record = r.signal->samples_per_record;
     int64_t last_record = r.record;
     int64_t end = r.in_record + r.count;  // one past the last sample, counted from `record`

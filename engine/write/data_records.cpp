@@ -10,6 +10,7 @@
 #include "engine/write/header_writer.h"
 #include "engine/write/record_layout.h"
 #include "engine/write/tal_text.h"
+#include "engine/sample_format.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
         if (header != edf_ok) return header;
     }
     const edf_signal& target = file->signals[signal];
-    const int sample_bytes = edf_sample_bytes(file);
+    const int sample_bytes = edf_bytes_per_sample(*file);
     const bool last = signal + 1 == file->signal_count;
     const size_t sample_part = static_cast<size_t>(target.samples_per_record) * sample_bytes;
     const size_t size = sample_part + (last ? static_cast<size_t>(file->annotation_bytes) : 0);
@@ -140,7 +141,7 @@ int edf_write_blank_records(edf_file* file, int64_t count)
     if (count <= 0) return edf_ok;
     auto* record = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(file->record_bytes)));
     if (record == nullptr) return edf_error_argument;
-    const int sample_bytes = edf_sample_bytes(file);
+    const int sample_bytes = edf_bytes_per_sample(*file);
     for (int i = 0; i < file->signal_count; ++i) {
         const edf_signal& signal = file->signals[i];
         const int32_t zero = clamp(0, signal);

@@ -4,8 +4,6 @@
 #include "engine/sample_format.h"
 #include "engine/signal_placement.h"
 
-int edf_sample_bytes(const edf_file* file) { return edf_bytes_per_sample(*file); }
-
 int64_t edf_planned_record_bytes(const edf_file* file)
 {
     int64_t bytes = int64_t{file->annotation_signal_count} * edf_annotation_slot_bytes;

@@ -9,9 +9,6 @@
 // 57 two-byte or 38 three-byte samples.
 constexpr int edf_annotation_slot_bytes = 114;
 
-// 2 for EDF+, 3 for BDF+.
-int edf_sample_bytes(const edf_file* file);
-
 // Bytes of one data record as the signals stand now, annotation slots included, in 64 bits
 // (the signals are not validated yet).
 int64_t edf_planned_record_bytes(const edf_file* file);

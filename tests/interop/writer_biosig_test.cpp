@@ -1,5 +1,5 @@
-// BioSig, an independent EDF+ implementation, reads what the engine writes: several signals,
-// fractional record durations, annotations.
+// BioSig and MNE, independent EDF+ implementations, read what the engine writes: several
+// signals, fractional record durations, annotations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
 #include "interop/biosig_reader.h"
+#include "interop/mne_reader.h"
 #include "support/file_traits.h"
 #include "support/written_file.h"
 
@@ -103,6 +104,30 @@ void expect_events(const interop::biosig_recording& read, const std::vector<Anno
     }
 }
 
+// MNE brings every channel to the fastest rate, so its samples are compared where all rates agree.
+void expect_mne_reads(const std::string& path, const Recording& recording,
+                      const std::vector<std::vector<double>>& written)
+{
+    const interop::mne_recording read = interop::mne_read(path);
+    if (!read.available) GTEST_SKIP() << "MNE-Python is not installed for /usr/bin/python3";
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.labels.size(), recording.signals.size());
+    bool one_rate = true;
+    for (const Signal& signal : recording.signals) one_rate = one_rate && signal.samples_per_record == recording.signals[0].samples_per_record;
+    for (size_t s = 0; s < recording.signals.size(); ++s) {
+        EXPECT_EQ(read.labels[s], recording.signals[s].label);
+        if (!one_rate) continue;
+        ASSERT_EQ(read.samples[s].size(), written[s].size()) << "signal " << s;
+        for (size_t i = 0; i < written[s].size(); ++i) EXPECT_NEAR(read.samples[s][i], written[s][i], 1e-6) << s << " " << i;
+    }
+    ASSERT_EQ(read.annotations.size(), recording.annotations.size());
+    for (size_t k = 0; k < recording.annotations.size(); ++k) {
+        EXPECT_EQ(read.annotations[k].text, recording.annotations[k].text) << k;
+        EXPECT_NEAR(read.annotations[k].onset_seconds, recording.annotations[k].onset, 1e-9) << k;
+        EXPECT_NEAR(read.annotations[k].duration_seconds, std::max(recording.annotations[k].duration, 0.0), 1e-9) << k;
+    }
+}
+
 template <typename Family>
 void expect_biosig_reads(const Recording& recording)
 {
@@ -116,6 +141,7 @@ void expect_biosig_reads(const Recording& recording)
         EXPECT_EQ(read.samples[s], written[s]) << "signal " << s;
     }
     expect_events(read, recording.annotations);
+    expect_mne_reads(path.str(), recording, written);
 }
 
 TYPED_TEST(WrittenFilesInBiosig, ReadsSeveralSignalsOfOneSecondRecords)

@@ -15,6 +15,10 @@ enum : int32_t {
     edf_error_signal_count = -9,      // signals for writing outside 0..512
     edf_error_discontinuous = -10,    // EDF+D and BDF+D files are not read
     edf_error_annotation_mode = -11,  // annotation mode outside 0..2
+    edf_error_write = -12,            // a write, flush or sync failed: data did not reach the file
+    edf_error_path_length = -13,      // the path is longer than 1023 bytes
+    edf_error_not_regular = -14,      // not a regular file (a FIFO, a device, a directory)
+    edf_error_annotations_dropped = -15,  // the close found no slot for some annotations
 
     // Refusals of the header writer, checked before anything is written.
     edf_error_header_signal_count_low = -20,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/file_status.h"
 #include "engine/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_scan.h"
@@ -111,6 +112,9 @@ int claim_handle(const char* path, edf_header* header, int annotation_mode, edf_
         return refuse(header, edf_error_already_open, diagnostic, "already-open", "path", "a path not open already");
     if (!edf_path_fits(path))
         return refuse(header, edf_error_argument, diagnostic, "path-too-long", "path", "a path of at most 1023 bytes");
+    if (edf_names_irregular_file(path))
+        return refuse(header, edf_error_not_regular, diagnostic, "not-regular", "file",
+                      "a regular file (not a FIFO, device or directory)");
     const int handle = edf_lowest_free_slot();
     if (handle < 0)  // the count and the slots disagree: treat as full
         return refuse(header, edf_error_too_many_files, diagnostic, "too-many-files", "handles", "a free handle of 64");

@@ -49,7 +49,7 @@ OurRead readThroughExports(const std::string& path)
     const auto signals = size_t(read.header->signal_count);
     read.infos.resize(signals);
     int64_t most = 0;
-    for (const edf_signal_info& info : read.infos) most = std::max<int64_t>(most, info.sample_total);
+    for (const edf_signal_info& info : read.infos) most = std::max(most, int64_t{info.sample_total});  // a copy: packed
     // One call for everything: each signal fills its own column for as many frames as it has.
     std::vector<double> frames(size_t(most) * signals);
     tqEdfReadNextData(read.result, frames.data(), uint32_t(frames.size() * sizeof(double)));

@@ -264,8 +264,7 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, 
  * being read, an older recording) leaves it running. A file being read is not changed.
  * Returns 0, also for a handle that is not open; or a negative result when the file could not be
  * finished: -12 a write failed or records were lost (the file keeps the complete records that
- * reached it), -15 some queued annotations found no place in the file, -1 its header could not
- * be written.
+ * reached it), -15 some queued annotations found no place in the file, -1 out of memory.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfClose(int32_t handle);
 

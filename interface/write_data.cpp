@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t notWritten = -1;
 
-// The samples of signal `signal` for one record, from its channel's block of `depth` frames:
+// One signal's samples for a record, from its channel's block of `depth` frames:
 // the block itself at channel 0's rate, every n-th frame of it at a lower rate.
 const int32_t* signalSamples(const int32_t* block, uint32_t depth, uint32_t samples)
 {

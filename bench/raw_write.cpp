@@ -1,6 +1,7 @@
 #include "raw_write.h"
 
 #include <chrono>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,8 @@ struct closer {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
-// Seconds as the host's call hands them over: units of 0.0001 s, truncated.
-int64_t queue_units(double seconds) { return static_cast<int64_t>(seconds / 0.0001); }
+// Seconds as the host's call hands them over: the nearest unit of 0.0001 s.
+int64_t queue_units(double seconds) { return static_cast<int64_t>(std::round(seconds * 10000.0)); }
 
 int format_units(char* out, size_t size, int64_t units)
 {

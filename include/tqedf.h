@@ -141,55 +141,131 @@ TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, sampleRate) == 4, "sampleRate at
 TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, resolution) == 8, "resolution at 8");
 
 /*
- * Opens an EDF, EDF+, BDF or BDF+ file for reading.
+ * Threads. Every export holds one process-wide lock for the whole call: calls from any number
+ * of threads run one at a time and cannot corrupt the library's state. The library keeps one
+ * file current on each side all the same: tqEdfReadNextData reads the file tqEdfOpenRead opened
+ * last, and the writing exports serve the recording tqEdfOpenWrite created last. One thread may
+ * thus record while another reads a different file; two threads cannot each read with
+ * tqEdfReadNextData, nor each record, at the same time. tqEdfOpenWrite does not return the new
+ * handle (it is the lowest free one at the time of the call): a host that opens files from
+ * several threads orders those opens so that it knows its recording's handle.
+ */
+
+/*
+ * Opens an EDF, EDF+, BDF or BDF+ file for reading; the file is not changed.
  *   path     NUL-terminated path.
  *   general  at least TQEDF_GENERAL_BYTES bytes; receives the general part of edf_header.
  *   signals  at least signal_count x 224 bytes; receives one edf_signal_info per ordinary signal.
- * Returns the handle (0..63), or -1 when the file cannot be opened or is not a valid file;
- * the buffers are then left untouched. Later reads of tqEdfReadNextData come from this file.
+ * Returns the handle (0..63); tqEdfReadNextData reads this file from now on. Returns -1 when
+ * the file cannot be opened (missing, not a regular file, already open, all 64 handles in use)
+ * or is not a file this library reads (a broken header or annotation list, an EDF+D or BDF+D
+ * file, more than 512 signals, no data record); the buffers are then left untouched and the
+ * file read before stays current.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char *path, void *general, void *signals);
 
 /*
  * Reads the next frames of the file last opened by tqEdfOpenRead: one physical value per
- * ordinary signal per frame, interleaved, as many whole frames as `bytes` holds.
- * Returns the frames delivered for the first signal (0 at the end), -1 when the file is
- * closed, -2 when the buffer holds no whole frame or the file has no ordinary signal.
- * The handle argument is not consulted.
+ * ordinary signal per frame, interleaved in signal order, as many whole frames as `bytes` holds.
+ * Each signal gives up to that many values and moves on by as many; with signals of different
+ * rates the values of one frame therefore come from different moments, and a signal that has
+ * run out leaves its places as they were.
+ * Returns the frames delivered for the first signal (0 at the end, the buffer then untouched),
+ * -1 when that file has been closed, -2 when the buffer holds no whole frame or no file with
+ * ordinary signals was opened. The handle argument is not consulted.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double *samples, uint32_t bytes);
 
 /*
- * Fetches annotation `index` of a file opened by tqEdfOpenRead: onset and duration in seconds
- * (duration 0.0 when it has none) and up to `capacity` bytes of its text, not terminated.
- * `text` may be null. Returns 0, or -2 for a bad handle or index.
+ * Fetches annotation `index` (0-based, in file order) of a file opened by tqEdfOpenRead: its
+ * onset in seconds from the start time, its duration in seconds (0.0 when it has none), and up to
+ * `capacity` bytes of its text, not terminated. `onset`, `duration` and `text` may be null.
+ * Returns 0, or -2 for a handle not open for reading or an index out of range; nothing is
+ * written then.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, double *onset,
                                                  double *duration, char *text, uint32_t capacity);
 
 /*
- * Creates a recording: EDF+ (16-bit) when the lowest byte of bdf24 is 0, BDF+ (24-bit) otherwise,
- * with one signal per enabled channel. Returns -20 for a set-up that cannot be recorded, else 0;
- * the new file's handle is the lowest free handle. Refused parameters are reported on stdout.
+ * Creates a recording: EDF+ (16-bit samples) when the lowest byte of bdf24 is 0, BDF+ (24-bit)
+ * otherwise. channels[n] describes the recorder's channel n.
+ *
+ * What the file holds. Each enabled channel becomes one signal, in channel order: signal k is
+ * the k-th enabled channel, with that channel's rate, its resolution and the label and unit of
+ * its index (channel 0 "Pressure" in "mmHg", 1 "Pulse" in "V", n from 2 on "CH n+1" in "mV").
+ * The digital range is -32768..32767 (-8388608..8388607 for BDF+); the physical limits are these
+ * times the resolution, in single precision, written with at most 8 characters. A data record
+ * lasts 1 s, halved while the enabled channels' bytes per second (2 per sample, 4 for BDF+)
+ * exceed 61,440 (15,728,640 for BDF+); the header gives that duration exactly (1, 0.5, ...,
+ * 0.015625), and a signal holds rate x duration samples per record, cut to a whole number. The
+ * file is created empty, or emptied when it exists; the header follows with the first record.
+ *
+ * The frame model. The host's frames are the recorder's sampling instants at channel 0's rate:
+ * a data record spans depth = channel 0's samples per record frames (channel 0 counts whether
+ * it is enabled or not). A signal at channel 0's rate takes every frame; one at a lower rate
+ * takes as its sample i of a record the value of frame floor(i x depth / samples) of that record
+ * (1000 and 250 Hz: every 4th frame; 1000 and 300 Hz: frames 0, 3, 6, 10, ...). A channel
+ * faster than channel 0 cannot be recorded.
+ *
+ * Returns 0 when the recording runs. Its handle, which the writing exports and tqEdfClose take,
+ * is the lowest free handle (0 when no other file is open). The recording set up before, if
+ * any, is replaced: its file stays open under its own handle, takes no more frames and is ended
+ * with tqEdfClose. Otherwise nothing is created and nothing changes (no file, no handle, the
+ * running recording goes on), and the result says why:
+ *   -20  a set-up that cannot be recorded: a null path or descriptor array; 0 or more than 512
+ *        channels; channel 0 below one sample per record or at a rate that is no number, not
+ *        finite or negative; an enabled channel faster than channel 0 or below one sample per
+ *        record; equal physical limits (a resolution of 0) or limits that need more than 8
+ *        characters before the point (a resolution of 3.3 for BDF+); a record that would need 7
+ *        or more halvings (no 8-character text gives 1/128 s exactly);
+ *   -2   the file cannot be created (a missing folder, no permission);
+ *   -4   all 64 handles are in use;
+ *   -6   the file is open already, for reading or for writing;
+ *   -13  the path is longer than 1023 bytes;
+ *   -1   out of memory.
+ * Set-up calls the engine refuses are also reported on stdout, as "edf_set_label() = -1".
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char *path, int32_t bdf24, uint32_t channelCount,
                                             const ChannelDescriptor *channels);
 
 /*
- * Writes interleaved frames of int32 digital values, one per channel of tqEdfOpenWrite
- * (enabled or not). Frames may arrive in blocks of any length; a partial frame is dropped.
- * Returns 0.
+ * Writes interleaved frames of int32 digital values to the running recording `handle`: one
+ * value per channel of tqEdfOpenWrite, enabled or not, in blocks of any length; a partial frame
+ * at the end of a block is dropped. Values beyond the digital range are clamped; values of
+ * disabled channels are never written. Each time a data record's frames are complete, the record
+ * goes to the file (every signal's samples as the frame model of tqEdfOpenWrite takes them, then
+ * its time stamp) and is flushed; the frames of an unfinished record wait for the next call.
+ * Returns 0 when every record this call completed is in the file. Returns -1 when one of them
+ * could not be written completely (a write or flush error, a full disk, a record refused after
+ * an earlier failure); the frames are consumed either way, so a host can warn, stop or go on.
+ * Returns -1 and takes nothing when `handle` is not the running recording's (none set up, a
+ * closed or replaced recording, another handle) or `samples` is null.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t *samples, uint32_t bytes);
 
 /*
- * Queues an annotation (onset and duration in seconds, a negative duration for none, at most
- * 40 bytes of text); it is written at close. Returns 0, or -3 when it is refused.
+ * Queues an annotation of a file being written: onset in seconds from the start of the file,
+ * duration in seconds (negative: the annotation has none), text of which the first 40 bytes are
+ * kept (bytes below 32 and above 127 become '.'). Both times are rounded to the nearest 0.0001 s
+ * (0.3 s is stored as 0.3000). Annotations stay in memory until tqEdfClose writes them into the
+ * file's annotation signal.
+ * Returns 0 when queued, or -3 when refused: a handle not open for writing, a null text, an
+ * onset or duration that is NaN, infinite or beyond the 64-bit range of 0.0001 s units, an onset
+ * that rounds below 0.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, double duration,
                                                   const char *text);
 
-/* Closes any handle, finishing a file being written. Returns 0. */
+/*
+ * Ends the use of a handle, read or written, and releases it in every case. For a file being
+ * written it finishes the file: the header (written now if no record was completed), the number
+ * of data records, the queued annotations; the frames of an unfinished record are dropped.
+ * Closing the running recording's handle ends the recording; closing any other handle (a file
+ * being read, an older recording) leaves it running. A file being read is not changed.
+ * Returns 0, also for a handle that is not open; or a negative result when the file could not be
+ * finished: -12 a write failed or records were lost (the file keeps the complete records that
+ * reached it), -15 some queued annotations found no place in the file, -1 out of memory.
+ */
 TQEDF_API int32_t TQEDF_CALL tqEdfClose(int32_t handle);
 
 #ifdef __cplusplus

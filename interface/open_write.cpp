@@ -1,7 +1,15 @@
 // tqEdfOpenWrite: creates a recording from the host's channel descriptors.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 
+#include "engine/close_handle.h"
+#include "engine/records.h"
+#include "engine/result_codes.h"
+#include "engine/write/duration_text.h"
+#include "engine/write/header_writer.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
 #include "interface/interface_state.h"
@@ -13,48 +21,94 @@ namespace {
 
 constexpr int32_t setupRefused = -20;
 
-// Signal k takes its parameters from channel k but its samples from the block of the k-th
-// enabled channel, which holds `depth` values: no such signal may want more per data record.
-bool blocksHoldEverySignal(const ChannelDescriptor* channels, uint32_t count, double seconds,
-                           uint32_t depth, const RecorderFamily& family)
+// What the engine is to get: the record duration, the depth of the delay line, and signal k's
+// parameters, all taken from the k-th enabled channel (the one whose samples it receives).
+struct Plan {
+    double seconds = 0.0;
+    int64_t ticks = 0;
+    uint32_t depth = 0;
+    uint32_t signalCount = 0;
+    std::unique_ptr<edf_signal[]> signals;
+};
+
+edf_signal plannedSignal(const ChannelDescriptor& descriptor, double seconds, const RecorderFamily& family)
 {
-    const uint32_t signals = enabledCount(channels, count);
-    for (uint32_t k = 0; k < signals; ++k) {
-        const int32_t samples = samplesPerRecord(channels[k].sampleRate, seconds, family);
-        if (static_cast<uint32_t>(samples) > depth) return false;
+    edf_signal signal{};
+    signal.samples_per_record = samplesPerRecord(descriptor.sampleRate, seconds, family);
+    signal.physical_max = physicalLimit(family.digitalMax, descriptor.resolution);
+    signal.physical_min = physicalLimit(family.digitalMin, descriptor.resolution);
+    signal.digital_max = family.digitalMax;
+    signal.digital_min = family.digitalMin;
+    return signal;
+}
+
+// Everything that would keep the set-up from being recorded is found here, before the file is
+// created: a refusal then creates nothing and changes nothing.
+bool planRecording(const ChannelDescriptor* channels, uint32_t count, const RecorderFamily& family, Plan* plan)
+{
+    const int32_t halvings = recordHalvings(bytesPerSecond(channels, count, family), family);
+    plan->ticks = recordTicks(halvings);
+    // From 1/128 s on no 8-character text gives the duration exactly.
+    if (plan->ticks == 0 || !edf_record_duration_fits(plan->ticks)) return false;
+    plan->seconds = recordSeconds(halvings);
+    // Channel 0 sets the frame rate and sizes the delay line, enabled or not.
+    plan->depth = static_cast<uint32_t>(samplesPerRecord(channels[0].sampleRate, plan->seconds, family));
+    if (plan->depth == 0) return false;
+    plan->signalCount = enabledCount(channels, count);
+    plan->signals.reset(new (std::nothrow) edf_signal[plan->signalCount > 0 ? plan->signalCount : 1]());
+    if (plan->signals == nullptr) return false;
+    uint32_t k = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        if (channels[n].enabled == 0) continue;
+        const edf_signal signal = plannedSignal(channels[n], plan->seconds, family);
+        // A channel faster than channel 0 would want samples between the frames.
+        if (static_cast<uint32_t>(signal.samples_per_record) > plan->depth) return false;
+        plan->signals[k++] = signal;
     }
-    return true;
+    const bool bdf = family.fileType == recorder24.fileType;
+    return edf_check_header_setup(plan->signals.get(), static_cast<int>(plan->signalCount), 1, bdf) == edf_ok;
+}
+
+// A refused engine call is reported on stdout, as "edf_set_label() = -1".
+bool reported(const char* call, int result)
+{
+    if (result != 0) logMessage("%s() = %d", call, result);
+    return result == 0;
 }
 
 // The recorder's channel 0 measures pressure and channel 1 the pulse; the rest are generic.
-void labelChannel(int handle, int channel)
+bool labelSignal(int handle, int signal, uint32_t channel)
 {
     char generic[16];
-    std::snprintf(generic, sizeof generic, "CH %d", channel + 1);
+    std::snprintf(generic, sizeof generic, "CH %u", channel + 1);
     const char* label = channel == 0 ? "Pressure" : channel == 1 ? "Pulse" : generic;
     const char* dimension = channel == 0 ? "mmHg" : channel == 1 ? "V" : "mV";
-    const int labelResult = edf_set_label(handle, channel, label);
-    if (labelResult != 0) logMessage("edf_set_label() = %d", labelResult);
-    const int dimensionResult = edf_set_physical_dimension(handle, channel, dimension);
-    if (dimensionResult != 0) logMessage("edf_set_physical_dimension() = %d", dimensionResult);
+    const bool labelled = reported("edf_set_label", edf_set_label(handle, signal, label));
+    return reported("edf_set_physical_dimension", edf_set_physical_dimension(handle, signal, dimension)) &&
+           labelled;
 }
 
-// Every channel is set up, enabled or not: the setters go by channel index.
-void configureChannel(int handle, int channel, const ChannelDescriptor& descriptor, double seconds,
-                      const RecorderFamily& family)
+bool configureSignal(int handle, int signal, uint32_t channel, const edf_signal& planned)
 {
-    const float rate = descriptor.sampleRate;
-    const float resolution = descriptor.resolution;
-    int result = edf_set_samplefrequency(handle, channel, samplesPerRecord(rate, seconds, family));
-    if (result != 0) logMessage("edf_set_samplefrequency() = %d", result);
-    result = edf_set_physical_maximum(handle, channel, physicalLimit(family.digitalMax, resolution));
-    if (result != 0) logMessage("edf_set_physical_maximum() = %d", result);
-    result = edf_set_physical_minimum(handle, channel, physicalLimit(family.digitalMin, resolution));
-    if (result != 0) logMessage("edf_set_physical_minimum() = %d", result);
-    result = edf_set_digital_maximum(handle, channel, family.digitalMax);
-    if (result != 0) logMessage("edf_set_digital_maximum() = %d", result);
-    edf_set_digital_minimum(handle, channel, family.digitalMin);  // reports nothing
-    labelChannel(handle, channel);
+    bool ok = reported("edf_set_samplefrequency", edf_set_samplefrequency(handle, signal, planned.samples_per_record));
+    ok = reported("edf_set_physical_maximum", edf_set_physical_maximum(handle, signal, planned.physical_max)) && ok;
+    ok = reported("edf_set_physical_minimum", edf_set_physical_minimum(handle, signal, planned.physical_min)) && ok;
+    ok = reported("edf_set_digital_maximum", edf_set_digital_maximum(handle, signal, planned.digital_max)) && ok;
+    ok = edf_set_digital_minimum(handle, signal, planned.digital_min) == 0 && ok;  // reports nothing
+    return labelSignal(handle, signal, channel) && ok;
+}
+
+// Signal k is the k-th enabled channel; its label still goes by the channel's index.
+bool configureFile(int handle, const ChannelDescriptor* channels, uint32_t count, const Plan& plan)
+{
+    bool ok = true;
+    int signal = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        if (channels[n].enabled == 0) continue;
+        ok = configureSignal(handle, signal, n, plan.signals[static_cast<size_t>(signal)]) && ok;
+        ++signal;
+    }
+    return reported("edf_set_datarecord_duration", edf_set_datarecord_duration_ticks(handle, plan.ticks)) && ok;
 }
 
 }  // namespace
@@ -62,29 +116,27 @@ void configureChannel(int handle, int channel, const ChannelDescriptor& descript
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uint32_t count,
                                             const ChannelDescriptor* channels)
 {
+    const std::lock_guard<std::mutex> serialised(exportLock);
     if (path == nullptr || channels == nullptr) return setupRefused;
     if (count == 0 || count > channelTableSize) return setupRefused;
-    // With its annotation signal a file holds one signal more than the recorded channels,
-    // and a file holds at most 512.
-    if (enabledCount(channels, count) >= channelTableSize) return setupRefused;
     const RecorderFamily& family = recorderFamily(bdf24);
-    const double seconds = recordSeconds(bytesPerSecond(channels, count, family), family);
-    // Channel 0 sizes the delay line, enabled or not.
-    const auto depth = static_cast<uint32_t>(samplesPerRecord(channels[0].sampleRate, seconds, family));
-    if (depth == 0) return setupRefused;
-    if (!blocksHoldEverySignal(channels, count, seconds, depth, family)) return setupRefused;
-    if (!frameDelay.resize(count, depth)) return setupRefused;
+    Plan plan;
+    if (!planRecording(channels, count, family, &plan)) return setupRefused;
+    std::unique_ptr<int32_t[]> slower(new (std::nothrow) int32_t[plan.depth]);
+    if (slower == nullptr) return setupRefused;
 
+    // The engine's own code when there is no file: it cannot be created, all handles are in
+    // use, it is open already, its path is too long.
+    const int handle = edf_open_for_writing(path, family.fileType, static_cast<int>(plan.signalCount));
+    if (handle < 0) return handle;
+    if (!configureFile(handle, channels, count, plan) || !frameDelay.resize(count, plan.depth)) {
+        edf_release_handle(handle);
+        std::remove(path);
+        return setupRefused;
+    }
     channelCount = count;
     std::memcpy(channelTable, channels, size_t{count} * sizeof(ChannelDescriptor));
-    // The set-up goes on when the file cannot be created: every setter then logs its refusal.
-    const int handle = edf_open_for_writing(path, family.fileType,
-                                            static_cast<int>(enabledCount(channels, count)));
-    for (uint32_t n = 0; n < count; ++n) {
-        configureChannel(handle, static_cast<int>(n), channelTable[n], seconds, family);
-    }
-    // In units of 10 us; seconds is at most 1.
-    const int result = edf_set_datarecord_duration(handle, static_cast<int32_t>(100000.0 * seconds));
-    if (result != 0) logMessage("edf_set_datarecord_duration() = %d", result);
+    recordingHandle = handle;
+    slowerSignalSamples = std::move(slower);
     return 0;
 }

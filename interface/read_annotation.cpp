@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/tal.h"
 #include "engine/records.h"
+#include "interface/interface_state.h"
 #include "tqedf.h"
 
 namespace {
@@ -27,6 +29,7 @@ int64_t durationTicks(const char* text)
 TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, double* onset,
                                                  double* duration, char* text, uint32_t capacity)
 {
+    const std::lock_guard<std::mutex> serialised(exportLock);
     edf_annotation annotation;
     if (edf_fetch_annotation(handle, index, &annotation) != 0) return -2;
 

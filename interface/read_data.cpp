@@ -1,5 +1,6 @@
 // tqEdfReadNextData: the next frames of every ordinary signal as physical values, interleaved.
 #include <cstddef>
+#include <mutex>
 
 #include "engine/read/samples.h"
 #include "interface/interface_state.h"
@@ -7,6 +8,7 @@
 
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t /*handle*/, double* samples, uint32_t bytes)
 {
+    const std::lock_guard<std::mutex> serialised(exportLock);
     // The handle is not consulted: the file is the one tqEdfOpenRead opened last.
     const int32_t signalCount = readHeader.signal_count;
     if (signalCount <= 0 || signalCount > TQEDF_MAX_SIGNALS) return -2;  // no frame to fill

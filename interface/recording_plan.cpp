@@ -1,5 +1,6 @@
 #include "interface/recording_plan.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -30,19 +31,31 @@ int32_t bytesPerSecond(const ChannelDescriptor* channels, uint32_t count,
     return static_cast<int32_t>(total);
 }
 
-double recordSeconds(int32_t bytesPerSecond, const RecorderFamily& family)
+int32_t recordHalvings(int32_t bytesPerSecond, const RecorderFamily& family)
 {
-    double seconds = 1.0;
-    for (int32_t bytes = bytesPerSecond; bytes > family.recordByteLimit; bytes /= 2) {
-        seconds /= 2.0;
-    }
-    return seconds;
+    int32_t halvings = 0;
+    for (int32_t bytes = bytesPerSecond; bytes > family.recordByteLimit; bytes /= 2) ++halvings;
+    return halvings;
+}
+
+double recordSeconds(int32_t halvings) { return std::ldexp(1.0, -halvings); }
+
+int64_t recordTicks(int32_t halvings)
+{
+    constexpr int64_t ticksPerSecond = 10000000;  // 2^7 x 5^7
+    if (halvings > 7) return 0;
+    return ticksPerSecond >> halvings;
 }
 
 int32_t samplesPerRecord(float sampleRate, double seconds, const RecorderFamily& family)
 {
     // A usable rate is below 2^30 and seconds at most 1, so the product fits.
     return static_cast<int32_t>(static_cast<double>(usableSampleRate(sampleRate, family)) * seconds);
+}
+
+uint32_t frameOfSample(uint32_t sample, uint32_t depth, uint32_t samples)
+{
+    return static_cast<uint32_t>(uint64_t{sample} * depth / samples);
 }
 
 uint32_t enabledCount(const ChannelDescriptor* channels, uint32_t count)

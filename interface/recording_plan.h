@@ -29,11 +29,21 @@ float usableSampleRate(float sampleRate, const RecorderFamily& family);
 int32_t bytesPerSecond(const ChannelDescriptor* channels, uint32_t count,
                        const RecorderFamily& family);
 
-// 1 s halved until the halved byte count no longer exceeds the family's limit.
-double recordSeconds(int32_t bytesPerSecond, const RecorderFamily& family);
+// How often 1 s is halved for the record duration: until the halved byte count no longer
+// exceeds the family's limit.
+int32_t recordHalvings(int32_t bytesPerSecond, const RecorderFamily& family);
+// The duration after that many halvings, in seconds and in ticks of 100 ns; 0 ticks when it is
+// no whole number of ticks (8 halvings and more).
+double recordSeconds(int32_t halvings);
+int64_t recordTicks(int32_t halvings);
 
 // sampleRate x recordSeconds truncated: a signal's samples per data record (0 when unusable).
 int32_t samplesPerRecord(float sampleRate, double seconds, const RecorderFamily& family);
+
+// The frames are the recorder's sampling instants at channel 0's rate, `depth` of them per
+// data record. A signal with fewer samples per record takes as its sample i the value of frame
+// floor(i x depth / samples) of the record: 1000 and 300 samples give frames 0, 3, 6, 10, ...
+uint32_t frameOfSample(uint32_t sample, uint32_t depth, uint32_t samples);
 
 // Number of enabled channels.
 uint32_t enabledCount(const ChannelDescriptor* channels, uint32_t count);

@@ -1,53 +1,73 @@
 // tqEdfWriteData: frames of the host into the delay line, whole data records into the file.
 #include <cstddef>
+#include <mutex>
 
 #include "engine/handle_table.h"
 #include "engine/write/data_records.h"
 #include "interface/interface_state.h"
+#include "interface/recording_plan.h"
 #include "tqedf.h"
 
 namespace {
 
-// The engine takes samples_per_record values of its next signal from the block. A block of the
-// current set-up is too short for a recording set up earlier with more samples per record (a
-// host writing to an older handle): such a block is not handed over.
-bool blockFitsNextSignal(int handle, uint32_t depth)
+constexpr int32_t notWritten = -1;
+
+// One signal's samples for a record, from its channel's block of `depth` frames:
+// the block itself at channel 0's rate, every n-th frame of it at a lower rate.
+const int32_t* signalSamples(const int32_t* block, uint32_t depth, uint32_t samples)
 {
-    const edf_file* file = edf_writer_at(handle);
-    if (file == nullptr || file->next_signal < 0 || file->next_signal >= file->signal_count) {
-        return true;  // the engine refuses the call by itself
-    }
-    const int32_t wanted = file->signals[file->next_signal].samples_per_record;
-    return wanted <= 0 || static_cast<uint32_t>(wanted) <= depth;
+    if (samples == depth) return block;
+    int32_t* picked = slowerSignalSamples.get();
+    for (uint32_t i = 0; i < samples; ++i) picked[i] = block[frameOfSample(i, depth, samples)];
+    return picked;
 }
 
-// Every channel's block holds one data record: the enabled ones go out in channel order.
-void writeRecord(int handle)
+// Hands one signal's block to the engine. The engine takes a block as the samples of the signal
+// it expects next: once a record has failed part-way it no longer expects this one, and the
+// block is kept back rather than stored as another signal's samples.
+bool handOver(int signal, const int32_t* block)
 {
+    const edf_file* file = edf_writer_at(recordingHandle);
+    if (file == nullptr || block == nullptr || file->next_signal != signal) return false;
+    const int32_t samples = file->signals[signal].samples_per_record;
+    const uint32_t depth = frameDelay.depth();
+    if (samples < 1 || static_cast<uint32_t>(samples) > depth) return false;
+    const int32_t* values = signalSamples(block, depth, static_cast<uint32_t>(samples));
+    return edf_put_digital_samples(recordingHandle, values) == 0;
+}
+
+// Every channel's block holds one data record: the enabled ones go out in channel order, as
+// signals 0, 1, 2, ... A record stops at its first refused block.
+bool writeRecord()
+{
+    int signal = 0;
     for (uint32_t j = 0; j < channelCount; ++j) {
         if (channelTable[j].enabled == 0) continue;  // its values are never written
-        const int32_t* block = frameDelay.channelBlock(static_cast<int32_t>(j));
-        if (block == nullptr || !blockFitsNextSignal(handle, frameDelay.depth())) return;
-        edf_put_digital_samples(handle, block);  // a refused block is lost
+        if (!handOver(signal++, frameDelay.channelBlock(static_cast<int32_t>(j)))) return false;
     }
+    return true;
 }
 
 }  // namespace
 
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* samples, uint32_t bytes)
 {
-    if (channelCount == 0 || samples == nullptr) return 0;  // no recording is set up
+    const std::lock_guard<std::mutex> serialised(exportLock);
+    if (channelCount == 0 || handle != recordingHandle) return notWritten;  // no recording there
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
     const uint32_t frames = bytes / frameBytes;  // a partial frame is dropped, not kept
+    if (frames > 0 && samples == nullptr) return notWritten;
     // The frames go in as runs that end where the blocks are complete (the position wraps to
-    // 0 only there), which is the same as pushing them one at a time.
+    // 0 only there), which is the same as pushing them one at a time. A record that fails is
+    // lost; the frames after it go on into the next.
+    bool complete = true;
     uint32_t f = 0;
     while (f < frames) {
-        const uint32_t room = frameDelay.depth() > frameDelay.position() ? frameDelay.depth() - frameDelay.position() : 1;
+        const uint32_t room = frameDelay.depth() - frameDelay.position();
         const uint32_t run = frames - f < room ? frames - f : room;
         frameDelay.push(samples + size_t{f} * channelCount, nullptr, run * frameBytes);
         f += run;
-        if (frameDelay.position() == 0) writeRecord(handle);
+        if (frameDelay.position() == 0 && !writeRecord()) complete = false;
     }
-    return 0;
+    return complete ? 0 : notWritten;
 }

@@ -11,6 +11,7 @@
 #include "engine/result_codes.h"
 #include "engine/sample_format.h"
 #include "engine/write/code_page_1252.h"
+#include "engine/write/duration_text.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"
 
@@ -54,26 +55,6 @@ int check_signal(const edf_signal& signal)
     if (min_as_written == max_as_written) return edf_error_header_physical_equal;
     if (signal.physical_min != 0.0 && min_as_written == 0.0) return edf_error_header_physical_limit;
     if (signal.physical_max != 0.0 && max_as_written == 0.0) return edf_error_header_physical_limit;
-    return edf_ok;
-}
-
-int64_t record_limit(const edf_file* file)
-{
-    return file->is_bdf != 0 ? bdf_record_bytes_limit : edf_record_bytes_limit;
-}
-
-int check_file(const edf_file* file)
-{
-    if (file->signal_count < 0) return edf_error_header_signal_count_low;
-    // A reader takes at most 512 signals, the annotation signal included.
-    if (file->signal_count + file->annotation_signal_count > edf_max_signals) {
-        return edf_error_header_signal_count_high;
-    }
-    for (int i = 0; i < file->signal_count; ++i) {
-        const int result = check_signal(file->signals[i]);
-        if (result != edf_ok) return result;
-    }
-    if (edf_planned_record_bytes(file) > record_limit(file)) return edf_error_header_record_size;
     return edf_ok;
 }
 
@@ -144,19 +125,12 @@ void place_triple(header_image& image, edf_fixed_field field, int32_t first, int
     place_fixed(image, field, text);
 }
 
-// The exact decimal text of the duration, so that it reads back as the same tick count.
-// Every duration the setter accepts (1 ms to 60 s in steps of 10 us) fits 8 characters.
+// The exact decimal text, so that it reads back as the same tick count; the setters take
+// only durations whose text fits.
 void place_duration(header_image& image, int64_t ticks)
 {
-    char text[2 * edf_int64_text_size];
-    int length = edf_format_int64(text, ticks / edf_ticks_per_second, 0, false);
-    const int64_t fraction = ticks % edf_ticks_per_second;
-    if (fraction != 0) {
-        text[length++] = '.';
-        length += edf_format_int64(text + length, fraction, 7, false);
-        while (text[length - 1] == '0') --length;
-        text[length] = '\0';
-    }
+    char text[edf_duration_text_size];
+    edf_format_record_duration(text, ticks);
     place_fixed(image, edf_field_record_duration, text);
 }
 
@@ -222,9 +196,26 @@ void edf_sanitize_text(char* text, int length)
     }
 }
 
+int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf)
+{
+    if (signal_count < 0) return edf_error_header_signal_count_low;
+    if (signal_count > edf_max_signals) return edf_error_header_signal_count_high;
+    for (int i = 0; i < signal_count; ++i) {
+        const int result = check_signal(signals[i]);
+        if (result != edf_ok) return result;
+    }
+    const int64_t record_bytes =
+        edf_planned_record_bytes(signals, signal_count, annotation_signal_count, bdf ? 3 : 2);
+    if (record_bytes > (bdf ? bdf_record_bytes_limit : edf_record_bytes_limit)) {
+        return edf_error_header_record_size;
+    }
+    return edf_ok;
+}
+
 int edf_emit_header(edf_file* file)
 {
-    const int refusal = check_file(file);
+    const int refusal = edf_check_header_setup(file->signals, file->signal_count,
+                                               file->annotation_signal_count, file->is_bdf != 0);
     if (refusal != edf_ok) return refusal;
     header_image image{nullptr, file->signal_count + file->annotation_signal_count};
     const size_t size = static_cast<size_t>(edf_fixed_header_bytes) +

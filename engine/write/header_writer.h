@@ -5,12 +5,18 @@
 
 // Writes the whole header from the start of the file and fixes the record layout; the stream
 // then stands where the first data record begins. Before anything is written or changed it
-// refuses: -20/-21 (signal count outside 0..511, the annotation signal making it 512 at most),
-// -22 (samples per record below 1), -23 / -24 (digital maximum equal to / below the minimum),
-// -25 (equal physical limits), -26 (a physical limit that is NaN, infinite or needs more than
-// 8 characters before its point), -27 (a data record larger than a reader accepts), -1 (out of
-// memory). Stream errors are not reported: 0 whatever the stream did.
+// refuses what edf_check_header_setup refuses, with its code, and -1 when out of memory.
+// Stream errors are not reported: 0 whatever the stream did.
 int edf_emit_header(edf_file* file);
+
+// The header writer's rules for the signals of a file, on their own, so that a caller can
+// learn before it creates a file whether its set-up would be written: 0, or -20 / -21 (signal
+// count below 0 / above 512), -22 (samples per record below 1), -23 / -24 (digital maximum
+// equal to / below the minimum), -25 (equal physical limits, also once cut to 8 characters),
+// -26 (a physical limit that is NaN, infinite, needs more than 8 characters before its point
+// or vanishes once cut), -27 (a data record larger than a reader accepts). `signals` holds
+// `signal_count` ordinary signals; `bdf` selects 3-byte samples.
+int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf);
 
 // Rewrites the first `length` bytes of `text` as printable ASCII: control bytes and 127 become
 // spaces, bytes 128 to 255 their code page 1252 look-alikes.

@@ -4,11 +4,12 @@
 #include "engine/sample_format.h"
 #include "engine/signal_placement.h"
 
-int64_t edf_planned_record_bytes(const edf_file* file)
+int64_t edf_planned_record_bytes(const edf_signal* signals, int signal_count,
+                                 int annotation_signal_count, int bytes_per_sample)
 {
-    int64_t bytes = int64_t{file->annotation_signal_count} * edf_annotation_slot_bytes;
-    for (int i = 0; i < file->signal_count; ++i) {
-        bytes += int64_t{file->signals[i].samples_per_record} * edf_bytes_per_sample(*file);
+    int64_t bytes = int64_t{annotation_signal_count} * edf_annotation_slot_bytes;
+    for (int i = 0; i < signal_count; ++i) {
+        bytes += int64_t{signals[i].samples_per_record} * bytes_per_sample;
     }
     return bytes;
 }

@@ -9,9 +9,10 @@
 // 57 two-byte or 38 three-byte samples.
 constexpr int edf_annotation_slot_bytes = 114;
 
-// Bytes of one data record as the signals stand now, annotation slots included, in 64 bits
-// (the signals are not validated yet).
-int64_t edf_planned_record_bytes(const edf_file* file);
+// Bytes of one data record of these signals, annotation slots included, in 64 bits (the
+// signals are not validated yet).
+int64_t edf_planned_record_bytes(const edf_signal* signals, int signal_count,
+                                 int annotation_signal_count, int bytes_per_sample);
 
 // Fixes the layout once the header is written: annotation_bytes, header_bytes, record_bytes
 // and each signal's record_position. The header writer has checked that everything fits.

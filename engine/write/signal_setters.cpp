@@ -5,13 +5,14 @@
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/sample_format.h"
+#include "engine/write/duration_text.h"
 #include "engine/write/record_layout.h"
 
 namespace {
 
-constexpr int32_t shortest_duration = 100;       // 1 ms in units of 10 us
-constexpr int32_t longest_duration = 6000000;    // 60 s
-constexpr int64_t ticks_per_duration_unit = 100;
+constexpr int64_t shortest_duration = 10000;      // 1 ms in ticks
+constexpr int64_t longest_duration = 600000000;   // 60 s
+constexpr int64_t ticks_per_duration_unit = 100;  // 10 us
 
 // The writer and the signal a per-signal setter addresses; both null for a bad handle or index.
 struct signal_target {
@@ -117,12 +118,18 @@ int edf_set_physical_dimension(int handle, int signal, const char* dimension)
 
 int edf_set_datarecord_duration(int handle, int32_t duration)
 {
+    return edf_set_datarecord_duration_ticks(handle, int64_t{duration} * ticks_per_duration_unit);
+}
+
+int edf_set_datarecord_duration_ticks(int handle, int64_t ticks)
+{
     edf_file* file = edf_writer_at(handle);
     if (file == nullptr) return edf_error_argument;
     if (is_frozen(file)) return edf_error_argument;
-    if (duration < shortest_duration || duration > longest_duration) return edf_error_argument;
-    file->record_duration = duration * ticks_per_duration_unit;
-    file->record_seconds = static_cast<double>(file->record_duration) / edf_ticks_per_second;
+    if (ticks < shortest_duration || ticks > longest_duration) return edf_error_argument;
+    if (!edf_record_duration_fits(ticks)) return edf_error_argument;
+    file->record_duration = ticks;
+    file->record_seconds = static_cast<double>(ticks) / edf_ticks_per_second;
     return edf_ok;
 }
 

@@ -17,6 +17,9 @@ int edf_set_label(int handle, int signal, const char* label);
 int edf_set_physical_dimension(int handle, int signal, const char* dimension);
 // Duration in units of 10 us, 100 to 6,000,000.
 int edf_set_datarecord_duration(int handle, int32_t duration);
+// Duration in ticks of 100 ns, 1 ms to 60 s, whose exact text fits the header's 8 characters
+// (1/64 s, 156,250 ticks, is "0.015625"; 1/128 s has no such text).
+int edf_set_datarecord_duration_ticks(int handle, int64_t ticks);
 
 // Removes leading and trailing spaces (only byte 32) in place.
 void edf_trim_spaces(char* text);

@@ -1,46 +1,50 @@
-// tqEdfClose ends the use of every handle, whatever the engine makes of it.
+// tqEdfClose ends the use of a handle; only the recording's own handle ends the recording.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
 namespace {
 
-// With equal or non-finite physical limits the header cannot be written: the first record and
-// the close are refused by the engine, and the interface releases the handle all the same.
-TEST(Close, ReleasesAFileWhoseHeaderIsRefused)
-{
-    const std::vector<float> resolutions = {0.0f, std::nanf(""), std::numeric_limits<float>::infinity()};
-    for (float resolution : resolutions) {
-        SCOPED_TRACE(resolution);
-        const std::string path = testFilePath("_" + std::to_string(resolution));
-        for (int attempt = 0; attempt < 2; ++attempt) {  // the same path and handle again
-            const OpenWriteResult opened = openWrite(path, 0, channels(1, 2.0f, resolution));
-            EXPECT_EQ(opened.result, 0);
-            EXPECT_EQ(opened.log, "");
-            const int32_t record[] = {1, 2};
-            EXPECT_EQ(tqEdfWriteData(0, record, sizeof record), 0);
-            EXPECT_EQ(tqEdfWriteAnnotation(0, 0.5, -1.0, "queued"), 0);
-            EXPECT_EQ(tqEdfClose(0), 0);
-            EXPECT_EQ(readFileBytes(path), "");  // left as it was
-        }
-        // Handle 0 is free: the next recording gets it and its data.
-        ASSERT_EQ(openWrite(path, 0, channels(1, 2.0f)).result, 0);
-        const int32_t record[] = {1, 2};
-        tqEdfWriteData(0, record, sizeof record);
-        ASSERT_EQ(tqEdfClose(0), 0);
-        EXPECT_EQ(HeaderView(readFileBytes(path)).recordCount(), "1");
-    }
-}
-
-TEST(Close, AnyHandleGivesZero)
+TEST(Close, AHandleThatIsNotOpenGivesZero)
 {
     for (int32_t handle : {-1, 0, 63, 64, 1000}) EXPECT_EQ(tqEdfClose(handle), 0);
+}
+
+TEST(Close, ClosingAReaderMidRecordingLeavesTheRecordingRunning)
+{
+    const std::string recorded = testFilePath("_recorded");
+    ASSERT_EQ(openWrite(recorded, 0, channels(1, 2.0f)).result, 0);  // handle 0
+    const int32_t first[] = {1, 2, 3};
+    EXPECT_EQ(tqEdfWriteData(0, first, sizeof first), 0);
+
+    const std::string read = testFilePath("_read");
+    BuiltFile built;
+    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
+    writeFileBytes(read, buildEdf(built));
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    ASSERT_EQ(tqEdfOpenRead(read.c_str(), &header, infos.data()), 1);
+    EXPECT_EQ(tqEdfClose(1), 0);
+
+    const int32_t rest[] = {4, 5, 6};
+    EXPECT_EQ(tqEdfWriteData(0, rest, sizeof rest), 0);
+    EXPECT_EQ(tqEdfClose(0), 0);
+    const std::string file = readFileBytes(recorded);
+    const HeaderView view(file);
+    EXPECT_EQ(view.recordCount(), "3");
+    EXPECT_EQ(file.substr(size_t(view.headerBytes())),
+              sampleBytes({1, 2}, 2) + timeKeepingBytes("+0") + sampleBytes({3, 4}, 2) + timeKeepingBytes("+1") +
+                  sampleBytes({5, 6}, 2) + timeKeepingBytes("+2"));
+
+    // The recording's close ended it and released its handle.
+    EXPECT_EQ(tqEdfWriteData(0, rest, sizeof rest), -1);
+    EXPECT_EQ(tqEdfOpenRead(recorded.c_str(), &header, infos.data()), 0);
+    EXPECT_EQ(tqEdfClose(0), 0);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(LibraryLoad, FreshInstanceStartsEmptyAndSaysNothing)
     double samples[8] = {};
     EXPECT_EQ(readNextData(0, samples, sizeof samples), -2);  // no recording opened for reading
     const int32_t frame[4] = {1, 2, 3, 4};
-    EXPECT_EQ(writeData(0, frame, sizeof frame), 0);  // no channels set up
+    EXPECT_EQ(writeData(0, frame, sizeof frame), -1);  // no recording to take them
     EXPECT_EQ(closeHandle(0), 0);
     EXPECT_EQ(dlclose(library), 0);
     EXPECT_EQ(capture.finish(), "");

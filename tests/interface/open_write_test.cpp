@@ -1,4 +1,5 @@
-// tqEdfOpenWrite as a host sees it: the header the recording gets and the messages on stdout.
+// tqEdfOpenWrite as a host sees it: the header the recording gets, the messages on stdout and
+// the result when no recording can be made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edf_builder.h"
 #include "engine/header_layout.h"
 #include "host_support.h"
 #include "tqedf.h"
@@ -25,6 +27,7 @@ HeaderView headerOf(const std::string& path, int32_t bdf24, const std::vector<Ch
     return HeaderView(readFileBytes(path));
 }
 
+// The header's duration is the one the samples per record were computed with, as exact text.
 TEST(OpenWrite, RecordDurationKeepsOneRecordBelowTheLimit)
 {
     struct Case {
@@ -34,20 +37,20 @@ TEST(OpenWrite, RecordDurationKeepsOneRecordBelowTheLimit)
         float rate;
         const char* duration;
         const char* samples;
-        const char* log;
     };
     const std::vector<Case> cases = {
-        {"four channels", 0, 4, 1000.0f, "1", "1000", ""},
-        {"32 channels halve once", 0, 32, 1000.0f, "0.5", "500", ""},
-        {"31 channels halve once", 0, 31, 1000.0f, "0.5", "500", ""},
-        {"30 channels stay at 1 s", 0, 30, 1000.0f, "1", "1000", ""},
-        {"exactly the limit", 0, 1, 30720.0f, "1", "30720", ""},
-        {"24-bit counts 4 bytes, limit 15 MB", 1, 32, 1000.0f, "1", "1000", ""},
-        {"six halvings", 0, 1, 1000000.0f, "0.01562", "15625", ""},
-        // 1/1024 s is 97 units of 10 us, below what the engine takes: the file keeps 1 s.
-        {"ten halvings", 0, 1, 30000000.0f, "1", "29296", "edf_set_datarecord_duration() = -1"},
-        // 3 x 2e9 bytes saturate at 2^31 - 1: sixteen halvings.
-        {"saturated byte count", 0, 3, 1.0e9f, "1", "15258", "edf_set_datarecord_duration() = -1"},
+        {"four channels", 0, 4, 1000.0f, "1", "1000"},
+        {"32 channels halve once", 0, 32, 1000.0f, "0.5", "500"},
+        {"31 channels halve once", 0, 31, 1000.0f, "0.5", "500"},
+        {"30 channels stay at 1 s", 0, 30, 1000.0f, "1", "1000"},
+        {"exactly the limit", 0, 1, 30720.0f, "1", "30720"},
+        {"24-bit counts 4 bytes, limit 15 MB", 1, 32, 1000.0f, "1", "1000"},
+        {"one halving", 0, 1, 40000.0f, "0.5", "20000"},
+        {"two halvings", 0, 1, 80000.0f, "0.25", "20000"},
+        {"three halvings", 0, 1, 160000.0f, "0.125", "20000"},
+        {"four halvings", 0, 1, 320000.0f, "0.0625", "20000"},
+        {"five halvings", 0, 1, 640000.0f, "0.03125", "20000"},
+        {"six halvings", 0, 1, 1000000.0f, "0.015625", "15625"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +60,7 @@ TEST(OpenWrite, RecordDurationKeepsOneRecordBelowTheLimit)
         EXPECT_EQ(header.recordDuration(), c.duration);
         EXPECT_EQ(header.signalField(edf_field_samples_per_record, 0), c.samples);
         EXPECT_EQ(header.signalField(edf_field_samples_per_record, int(c.count) - 1), c.samples);
-        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(log, "");
     }
 }
 
@@ -96,115 +99,212 @@ TEST(OpenWrite, NegativeResolutionTurnsTheRangeOver)
     EXPECT_EQ(header.signalField(edf_field_physical_min, 0), "32768");
 }
 
-TEST(OpenWrite, DisabledChannelShiftsTheLaterSignals)
-{
-    // Signal k takes the parameters of channel k: channel 2's calls name a signal the file
-    // does not have, and each refusal is reported.
-    std::vector<ChannelDescriptor> set = channels(3, 100.0f);
-    set[1].enabled = 0;
-    std::string log;
-    const HeaderView header = headerOf(testFilePath(), 0, set, &log);
-    EXPECT_EQ(header.signalCount(), 3);
-    EXPECT_EQ(header.signalField(edf_field_label, 0), "Pressure");
-    EXPECT_EQ(header.signalField(edf_field_label, 1), "Pulse");
-    EXPECT_EQ(header.signalField(edf_field_physical_unit, 1), "V");
-    EXPECT_EQ(log,
-              "edf_set_samplefrequency() = -1edf_set_physical_maximum() = -1"
-              "edf_set_physical_minimum() = -1edf_set_digital_maximum() = -1"
-              "edf_set_label() = -1edf_set_physical_dimension() = -1");
-}
-
-TEST(OpenWrite, FileThatCannotBeCreatedReportsEverySetter)
-{
-    const std::string path = testFilePath("_dir/missing/file.edf");
-    const OpenWriteResult opened = openWrite(path, 0, channels(2, 100.0f));
-    EXPECT_EQ(opened.result, 0);
-    const std::string channelMessages =
-        "edf_set_samplefrequency() = -1edf_set_physical_maximum() = -1"
-        "edf_set_physical_minimum() = -1edf_set_digital_maximum() = -1"
-        "edf_set_label() = -1edf_set_physical_dimension() = -1";
-    EXPECT_EQ(opened.log, channelMessages + channelMessages + "edf_set_datarecord_duration() = -1");
-    EXPECT_FALSE(fileExists(path));
-    EXPECT_EQ(tqEdfClose(0), 0);  // handle 0 was never taken
-}
-
-TEST(OpenWrite, UnusableRatesOfLaterChannelsAreReportedLikeZero)
-{
-    const std::vector<float> rates = {0.0f, std::nanf(""), infinity, -infinity, -5.0f, 2.0e9f};
-    for (float rate : rates) {
-        SCOPED_TRACE(rate);
-        const std::string path = testFilePath("_" + std::to_string(rate));
-        std::vector<ChannelDescriptor> set = channels(2, 100.0f);
-        set[1].sampleRate = rate;
-        const OpenWriteResult opened = openWrite(path, 0, set);
-        EXPECT_EQ(opened.result, 0);
-        EXPECT_EQ(opened.log, "edf_set_samplefrequency() = -1");
-        // Signal 1 has no samples per record, so its header is refused and nothing is written.
-        const int32_t frame[] = {1, 2};
-        for (int f = 0; f < 100; ++f) EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), 0);
-        EXPECT_EQ(tqEdfClose(0), 0);
-        EXPECT_EQ(readFileBytes(path), "");
-    }
-}
-
-// A refused set-up creates nothing and changes nothing: the recording set up before goes on
-// with its channels and the frames already collected.
-TEST(OpenWrite, RefusedSetUpsChangeNothing)
+// Signal k takes everything from the k-th enabled channel: samples per record, physical
+// limits, and the label and dimension of that channel's index. Nothing is refused or logged.
+TEST(OpenWrite, EachSignalTakesEverythingFromItsChannel)
 {
     struct Case {
         const char* name;
+        size_t disabled;
+        std::vector<std::string> labels;
+        std::vector<std::string> units;
+        std::vector<std::string> samples;
+        std::vector<std::string> physicalMax;
+    };
+    // Channel n at 40 / (n + 1) Hz with a resolution of 1 / 2^n.
+    const std::vector<Case> cases = {
+        {"first disabled", 0, {"Pulse", "CH 3", "CH 4"}, {"V", "mV", "mV"}, {"20", "13", "10"}, {"16383.5", "8191.75", "4095.875"}},
+        {"middle disabled", 1, {"Pressure", "CH 3", "CH 4"}, {"mmHg", "mV", "mV"}, {"40", "13", "10"}, {"32767", "8191.75", "4095.875"}},
+        {"last disabled", 3, {"Pressure", "Pulse", "CH 3"}, {"mmHg", "V", "mV"}, {"40", "20", "13"}, {"32767", "16383.5", "8191.75"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ChannelDescriptor> set;
+        for (int n = 0; n < 4; ++n) set.push_back(channel(40.0f / float(n + 1), 1.0f / float(1 << n)));
+        set[c.disabled].enabled = 0;
+        std::string log;
+        const HeaderView header = headerOf(testFilePath(std::string("_") + c.name), 0, set, &log);
+        EXPECT_EQ(log, "");
+        ASSERT_EQ(header.signalCount(), 4);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(header.signalField(edf_field_label, k), c.labels[size_t(k)]);
+            EXPECT_EQ(header.signalField(edf_field_physical_unit, k), c.units[size_t(k)]);
+            EXPECT_EQ(header.signalField(edf_field_samples_per_record, k), c.samples[size_t(k)]);
+            EXPECT_EQ(header.signalField(edf_field_physical_max, k), c.physicalMax[size_t(k)]);
+        }
+    }
+}
+
+// The channels of a recording that must go on whatever a refused open does: depth 3, two
+// frames collected. finish() completes its first record and checks what the file holds.
+class RunningRecording {
+public:
+    RunningRecording() : path_(testFilePath("_running"))
+    {
+        EXPECT_EQ(openWrite(path_, 0, channels(2, 3.0f)).result, 0);
+        const int32_t first[] = {1, 10, 2, 20};
+        EXPECT_EQ(tqEdfWriteData(0, first, sizeof first), 0);
+    }
+    void finish()
+    {
+        const int32_t last[] = {3, 30};
+        EXPECT_EQ(tqEdfWriteData(0, last, sizeof last), 0);
+        ASSERT_EQ(tqEdfClose(0), 0);
+        const HeaderView header(readFileBytes(path_));
+        EXPECT_EQ(header.recordCount(), "1");
+        EXPECT_EQ(header.bytes().substr(size_t(header.headerBytes()), 12), sampleBytes({1, 2, 3, 10, 20, 30}, 2));
+    }
+
+private:
+    std::string path_;
+};
+
+// A set-up that cannot be recorded gives -20 before anything is created: no file, no message,
+// and the recording that runs goes on with its channels and the frames already collected.
+TEST(OpenWrite, SetUpsThatCannotBeRecordedAreRefusedBeforeTheFileIsCreated)
+{
+    struct Case {
+        const char* name;
+        int32_t bdf24;
         std::vector<ChannelDescriptor> set;
         bool nullDescriptors;
     };
     std::vector<ChannelDescriptor> faster = channels(2, 100.0f);
     faster[1].sampleRate = 101.0f;
-    std::vector<ChannelDescriptor> fasterDisabled = channels(3, 100.0f);
-    fasterDisabled[1] = channel(200.0f, 1.0f, 0);  // signal 1 takes its parameters
-    std::vector<ChannelDescriptor> lastDisabled = channels(3, 100.0f);
-    lastDisabled[2] = channel(200.0f, 1.0f, 0);  // no signal takes its parameters: accepted
-    const std::vector<Case> cases = {
-        {"no channels", {}, false},
-        {"no descriptors", channels(1, 100.0f), true},
-        {"513 channels", channels(513, 1.0f), false},
-        {"512 recorded channels and the annotation signal", channels(512, 1.0f), false},
-        {"depth 0", channels(2, 0.5f), false},
-        {"channel 0 at NaN", {channel(std::nanf("")), channel(1.0f)}, false},
-        {"channel 0 at infinity", {channel(infinity)}, false},
-        {"channel 0 negative", {channel(-100.0f)}, false},
-        {"channel 0 disabled at 0", {channel(0.0f, 1.0f, 0), channel(100.0f)}, false},
-        {"signal 1 faster than the depth", faster, false},
-        {"disabled channel faster than the depth", fasterDisabled, false},
+    std::vector<ChannelDescriptor> laterBelowOneSample = channels(2, 100.0f);
+    laterBelowOneSample[1].sampleRate = 0.5f;
+    std::vector<ChannelDescriptor> laterResolution0 = channels(2, 100.0f);
+    laterResolution0[1].resolution = 0.0f;
+    std::vector<Case> cases = {
+        {"no channels", 0, {}, false},
+        {"no descriptors", 0, channels(1, 100.0f), true},
+        {"513 channels", 0, channels(513, 1.0f), false},
+        {"depth 0", 0, channels(2, 0.5f), false},
+        {"channel 0 at NaN", 0, {channel(std::nanf("")), channel(1.0f)}, false},
+        {"channel 0 at infinity", 0, {channel(infinity)}, false},
+        {"channel 0 negative", 0, {channel(-100.0f)}, false},
+        {"channel 0 disabled at 0", 0, {channel(0.0f, 1.0f, 0), channel(100.0f)}, false},
+        {"a channel faster than channel 0", 0, faster, false},
+        {"a later channel below one sample per record", 0, laterBelowOneSample, false},
+        {"resolution 0: equal physical limits", 0, {channel(100.0f, 0.0f)}, false},
+        {"a later channel of resolution 0", 0, laterResolution0, false},
+        {"resolution 3.3 in BDF+: limits of 9 characters", 1, {channel(100.0f, 3.3f)}, false},
+        {"resolution 1e6: limits of 11 characters", 0, {channel(100.0f, 1.0e6f)}, false},
+        {"a NaN resolution", 0, {channel(100.0f, std::nanf(""))}, false},
+        {"an infinite resolution", 0, {channel(100.0f, infinity)}, false},
+        {"seven halvings: no 8-character duration", 0, {channel(2000000.0f)}, false},
+        {"ten halvings", 0, {channel(30000000.0f)}, false},
+        {"saturated byte count", 0, channels(3, 1.0e9f), false},
     };
+    for (float rate : {0.0f, std::nanf(""), infinity, -infinity, -5.0f, 2.0e9f}) {
+        std::vector<ChannelDescriptor> set = channels(2, 100.0f);
+        set[1].sampleRate = rate;
+        cases.push_back({"a later channel at an unusable rate", 0, set, false});
+    }
 
-    const std::string kept = testFilePath("_kept");
-    ASSERT_EQ(openWrite(kept, 0, channels(2, 3.0f)).result, 0);  // depth 3
-    const int32_t first[] = {1, 10, 2, 20};
-    tqEdfWriteData(0, first, sizeof first);
-
+    RunningRecording running;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = testFilePath(std::string("_") + c.name);
         StdoutCapture capture;
-        const int32_t result = tqEdfOpenWrite(path.c_str(), 0, uint32_t(c.set.size()),
+        const int32_t result = tqEdfOpenWrite(path.c_str(), c.bdf24, uint32_t(c.set.size()),
                                               c.nullDescriptors ? nullptr : c.set.data());
-        const std::string log = capture.finish();
         EXPECT_EQ(result, -20);
-        EXPECT_EQ(log, "");
+        EXPECT_EQ(capture.finish(), "");
         EXPECT_FALSE(fileExists(path));
     }
     EXPECT_EQ(tqEdfOpenWrite(nullptr, 0, 1, channels(1, 1.0f).data()), -20);
+    running.finish();
+}
 
-    const int32_t last[] = {3, 30};
-    tqEdfWriteData(0, last, sizeof last);
-    ASSERT_EQ(tqEdfClose(0), 0);
-    const HeaderView header(readFileBytes(kept));
-    EXPECT_EQ(header.recordCount(), "1");
-    EXPECT_EQ(header.bytes().substr(size_t(header.headerBytes()), 12),
-              sampleBytes({1, 2, 3, 10, 20, 30}, 2));
+TEST(OpenWrite, ChannelsThatSignalsDoNotUseMayBeAnything)
+{
+    std::vector<ChannelDescriptor> set = channels(3, 100.0f);
+    set[1] = channel(200.0f, 0.0f, 0);  // faster than channel 0 and without a range, not recorded
+    std::string log;
+    const HeaderView header = headerOf(testFilePath(), 0, set, &log);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(header.signalCount(), 3);
+    EXPECT_EQ(header.signalField(edf_field_label, 1), "CH 3");
+}
 
-    const std::string accepted = testFilePath("_accepted");
-    EXPECT_EQ(openWrite(accepted, 0, lastDisabled).result, 0);
-    EXPECT_EQ(tqEdfClose(0), 0);
+// 512 recorded channels make a file of 513 signals with the annotation signal: valid EDF+.
+TEST(OpenWrite, TakesFiveHundredAndTwelveChannels)
+{
+    std::string log;
+    const HeaderView header = headerOf(testFilePath(), 0, channels(512, 2.0f, 0.5f), &log);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(header.signalCount(), 513);
+    EXPECT_EQ(header.bytes().size(), 514u * 256u);
+    EXPECT_EQ(header.signalField(edf_field_label, 511), "CH 512");
+    EXPECT_EQ(header.signalField(edf_field_label, 512), "EDF Annotations");
+}
+
+// When the file cannot be created the engine's own code comes back; nothing is created or
+// logged, and the recording that runs goes on.
+TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
+{
+    RunningRecording running;
+    const std::string readPath = testFilePath("_read");
+    BuiltFile built;
+    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
+    const std::string readBytes = buildEdf(built);
+    writeFileBytes(readPath, readBytes);
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    ASSERT_EQ(tqEdfOpenRead(readPath.c_str(), &header, infos.data()), 1);
+
+    const std::string plainFile = testFilePath("_plain");
+    writeFileBytes(plainFile, "x");
+    struct Case {
+        const char* name;
+        std::string path;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", testFilePath("_dir/missing/file.edf"), -2},
+        {"a file as a folder", plainFile + "/file.edf", -2},
+        {"an empty path", "", -2},
+        {"a file open for reading", readPath, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenWriteResult opened = openWrite(c.path, 0, channels(2, 100.0f));
+        EXPECT_EQ(opened.result, c.expected);
+        EXPECT_EQ(opened.log, "");
+    }
+    EXPECT_FALSE(fileExists(testFilePath("_dir/missing")));
+    EXPECT_EQ(readFileBytes(readPath), readBytes);  // not truncated
+    EXPECT_EQ(readFileBytes(plainFile), "x");
+
+    // 1100 bytes: more than a path may have. The code depends on the engine (-1 or -13).
+    const std::string longPath = testFilePath("_") + std::string(1100, 'x');
+    EXPECT_LT(openWrite(longPath, 0, channels(2, 100.0f)).result, 0);
+
+    EXPECT_EQ(tqEdfClose(1), 0);
+    running.finish();
+}
+
+// With every handle in use there is no file: -4, and the next open after a close works.
+TEST(OpenWrite, AllHandlesInUseGiveTheEnginesCode)
+{
+    RunningRecording running;  // handle 0
+    BuiltFile built;
+    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
+    const std::string bytes = buildEdf(built);
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    for (int32_t handle = 1; handle < 64; ++handle) {
+        const std::string path = testFilePath("_" + std::to_string(handle));
+        writeFileBytes(path, bytes);
+        ASSERT_EQ(tqEdfOpenRead(path.c_str(), &header, infos.data()), handle);
+    }
+    const std::string path = testFilePath("_65th");
+    EXPECT_EQ(openWrite(path, 0, channels(1, 10.0f)).result, -4);
+    EXPECT_FALSE(fileExists(path));
+    for (int32_t handle = 1; handle < 64; ++handle) EXPECT_EQ(tqEdfClose(handle), 0);
+    running.finish();
 }
 
 }  // namespace

@@ -70,17 +70,58 @@ TEST(RecordingPlan, RecordDurationHalvesUntilTheBytesFit)
     struct Case {
         int32_t bytes;
         const RecorderFamily* family;
-        double seconds;
+        int32_t halvings;
     };
     const std::vector<Case> cases = {
-        {8000, &recorder16, 1.0},          {61440, &recorder16, 1.0},
-        {61441, &recorder16, 0.5},         {64000, &recorder16, 0.5},
-        {2000000, &recorder16, 1.0 / 64},  {128000, &recorder24, 1.0},
-        {15728641, &recorder24, 0.5},      {std::numeric_limits<int32_t>::max(), &recorder16, 1.0 / 65536},
+        {8000, &recorder16, 0},     {61440, &recorder16, 0},    {61441, &recorder16, 1},
+        {64000, &recorder16, 1},    {2000000, &recorder16, 6},  {128000, &recorder24, 0},
+        {15728641, &recorder24, 1}, {std::numeric_limits<int32_t>::max(), &recorder16, 16},
     };
-    for (const Case& c : cases) EXPECT_EQ(recordSeconds(c.bytes, *c.family), c.seconds) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(recordHalvings(c.bytes, *c.family), c.halvings) << c.bytes;
     EXPECT_EQ(samplesPerRecord(1000.0f, 1.0 / 64, recorder16), 15);
     EXPECT_EQ(samplesPerRecord(std::nanf(""), 1.0, recorder16), 0);
+}
+
+// The duration in ticks is exactly the one the samples per record are computed with.
+TEST(RecordingPlan, HalvedDurationsInSecondsAndTicks)
+{
+    const std::vector<std::pair<double, int64_t>> durations = {
+        {1.0, 10000000}, {0.5, 5000000},     {0.25, 2500000},  {0.125, 1250000}, {0.0625, 625000},
+        {0.03125, 312500}, {0.015625, 156250}, {0.0078125, 78125}, {0.00390625, 0}, {1.0 / 512, 0},
+    };
+    for (int32_t halvings = 0; halvings < int32_t(durations.size()); ++halvings) {
+        const auto& expected = durations[size_t(halvings)];
+        EXPECT_EQ(recordSeconds(halvings), expected.first) << halvings;
+        EXPECT_EQ(recordTicks(halvings), expected.second) << halvings;
+        if (expected.second != 0) {
+            EXPECT_EQ(double(expected.second) / 1e7, expected.first) << halvings;
+        }
+    }
+}
+
+// A slower signal takes frame floor(i x depth / samples) of its record.
+TEST(RecordingPlan, SlowerSignalsTakeEveryNthFrame)
+{
+    struct Case {
+        uint32_t depth;
+        uint32_t samples;
+        std::vector<uint32_t> frames;
+    };
+    const std::vector<Case> cases = {
+        {4, 4, {0, 1, 2, 3}},
+        {4, 2, {0, 2}},
+        {8, 2, {0, 4}},
+        {1000, 250, {0, 4, 8, 12}},
+        {1000, 300, {0, 3, 6, 10, 13, 16, 20}},
+        {20, 6, {0, 3, 6, 10, 13, 16}},
+        {4294967295u, 4294967294u, {0, 1, 2}},  // no overflow on the way
+    };
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < c.frames.size(); ++i) {
+            EXPECT_EQ(frameOfSample(i, c.depth, c.samples), c.frames[i]) << c.depth << "/" << c.samples << " " << i;
+        }
+    }
+    EXPECT_EQ(frameOfSample(299, 1000, 300), 996u);  // the last sample lies within the record
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string slotWith(const std::string& timeKeeping, const std::string& annotati
     return bytes;
 }
 
-TEST(WriteAnnotation, SecondsBecomeTenthsOfMilliseconds)
+// Times are rounded to the nearest unit of 0.0001 s: a cut would store 0.3 s as +0.2999.
+TEST(WriteAnnotation, SecondsBecomeTheNearestTenthOfAMillisecond)
 {
     struct Case {
         double onset;
@@ -43,13 +44,17 @@ TEST(WriteAnnotation, SecondsBecomeTenthsOfMilliseconds)
     };
     const std::vector<Case> cases = {
         {1.5, 2.0, "Start", "+1.5000\x15" "2\x14Start\x14"},
-        {0.3, 0.0, "", "+0.2999\x15" "0\x14\x14"},  // 0.3 / 0.0001 is just below 3000
-        {-0.00005, -1.0, "early", "+0\x14" "early\x14"},  // truncated to 0; no duration
-        {12.25, 0.00015, "short", "+12.2500\x15" "0.0001\x14short\x14"},
+        {0.3, 0.0, "", "+0.3000\x15" "0\x14\x14"},  // 0.3 / 0.0001 is just below 3000
+        {25.2, 0.6, "flush", "+25.2000\x15" "0.6000\x14" "flush\x14"},
+        {0.00004, 0.00004, "tiny", "+0\x15" "0\x14tiny\x14"},
+        {0.00006, 0.00016, "up", "+0.0001\x15" "0.0002\x14up\x14"},
+        {-0.00004, -1.0, "early", "+0\x14" "early\x14"},  // rounds to 0; no duration
+        {12.25, -0.00004, "none", "+12.2500\x14none\x14"},  // negative: no duration
+        {1.0e9, -1.0, "far", "+1000000000\x14" "far\x14"},
     };
     const std::string path = testFilePath();
     openRecording(path, int(cases.size()));
-    for (const Case& c : cases) EXPECT_EQ(tqEdfWriteAnnotation(0, c.onset, c.duration, c.text), 0);
+    for (const Case& c : cases) EXPECT_EQ(tqEdfWriteAnnotation(0, c.onset, c.duration, c.text), 0) << c.text;
     ASSERT_EQ(tqEdfClose(0), 0);
     const std::string file = readFileBytes(path);
     for (size_t r = 0; r < cases.size(); ++r) {
@@ -68,6 +73,7 @@ TEST(WriteAnnotation, RefusesTimesTheQueueCannotHold)
     };
     const std::vector<Case> cases = {
         {0, -0.0001, 0.0, "negative onset"},
+        {0, -0.00006, 0.0, "onset rounding below 0"},
         {0, std::nan(""), 0.0, "NaN onset"},
         {0, infinity, 0.0, "infinite onset"},
         {0, 1.0e300, 0.0, "onset beyond 64 bits"},

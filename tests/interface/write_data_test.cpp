@@ -104,12 +104,35 @@ TEST(WriteData, DisabledChannelsAreNeverWritten)
     EXPECT_EQ(dataOf(file), sampleBytes({0, 100, 2, 102}, 2) + timeKeepingBytes("+0"));
 }
 
-TEST(WriteData, SlowerChannelTakesTheStartOfItsBlock)
+// The frames are the recorder's sampling instants at channel 0's rate: a slower channel's
+// sample i of a record is the value of frame floor(i x depth / samples) of that record.
+TEST(WriteData, SlowerChannelsTakeEveryNthFrame)
 {
-    std::vector<ChannelDescriptor> set = channels(2, 4.0f);
-    set[1].sampleRate = 2.0f;  // two samples per record from a block of four
-    const std::string file = writeInBlocks(testFilePath(), set, frames(4, 2), {4});
-    EXPECT_EQ(dataOf(file), sampleBytes({0, 100, 200, 300, 1, 101}, 2) + timeKeepingBytes("+0"));
+    struct Case {
+        const char* name;
+        float rate;
+        std::vector<int32_t> record0;
+        std::vector<int32_t> record1;
+    };
+    // Channel 0 at 20 per second: frame f of channel 1 holds 100 * f + 1.
+    const std::vector<Case> cases = {
+        {"half the rate", 10.0f, {1, 201, 401, 601, 801, 1001, 1201, 1401, 1601, 1801},
+         {2001, 2201, 2401, 2601, 2801, 3001, 3201, 3401, 3601, 3801}},
+        {"a quarter", 5.0f, {1, 401, 801, 1201, 1601}, {2001, 2401, 2801, 3201, 3601}},
+        {"three tenths", 6.0f, {1, 301, 601, 1001, 1301, 1601}, {2001, 2301, 2601, 3001, 3301, 3601}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ChannelDescriptor> set = channels(2, 20.0f);
+        set[1].sampleRate = c.rate;
+        const std::string file = writeInBlocks(testFilePath(std::string("_") + c.name), set, frames(40, 2), {7, 26, 7});
+        std::vector<int32_t> first;
+        std::vector<int32_t> second;
+        for (int f = 0; f < 20; ++f) first.push_back(100 * f);
+        for (int f = 20; f < 40; ++f) second.push_back(100 * f);
+        EXPECT_EQ(dataOf(file), sampleBytes(first, 2) + sampleBytes(c.record0, 2) + timeKeepingBytes("+0") +
+                                    sampleBytes(second, 2) + sampleBytes(c.record1, 2) + timeKeepingBytes("+1"));
+    }
 }
 
 TEST(WriteData, ClosingInTheMiddleOfARecordDropsItsFrames)
@@ -119,32 +142,39 @@ TEST(WriteData, ClosingInTheMiddleOfARecordDropsItsFrames)
     EXPECT_EQ(dataOf(file).size(), 2 * 3 * 2 + 114u);
 }
 
-TEST(WriteData, WithoutASetUpNothingHappens)
+// Frames for a handle that is not the recording's are not taken: -1, and the recording goes on.
+TEST(WriteData, FramesForAnotherHandleAreRefused)
 {
+    const int32_t frame[] = {1, 2, 3, 4};
+    EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), -1);  // no recording yet
     const std::string path = testFilePath();
     ASSERT_EQ(openWrite(path, 0, channels(1, 1.0f)).result, 0);
-    ASSERT_EQ(tqEdfClose(5), 0);  // any close ends the set-up, even of a handle not open
-    const int32_t frame[] = {1, 2, 3, 4};
+    EXPECT_EQ(tqEdfClose(5), 0);  // a handle that is not open ends nothing
+    for (int32_t other : {1, 5, -1, 64}) EXPECT_EQ(tqEdfWriteData(other, frame, sizeof frame), -1);
+    EXPECT_EQ(tqEdfWriteData(0, frame, 3), 0);  // less than a frame: nothing to write
+    EXPECT_EQ(tqEdfWriteData(0, nullptr, sizeof frame), -1);
     EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), 0);
-    EXPECT_EQ(readFileBytes(path).size(), 0u);
     ASSERT_EQ(tqEdfClose(0), 0);
-    EXPECT_EQ(HeaderView(readFileBytes(path)).recordCount(), "0");
-    EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), 0);
+    EXPECT_EQ(dataOf(readFileBytes(path)), sampleBytes({1}, 2) + timeKeepingBytes("+0") + sampleBytes({2}, 2) +
+                                               timeKeepingBytes("+1") + sampleBytes({3}, 2) + timeKeepingBytes("+2") +
+                                               sampleBytes({4}, 2) + timeKeepingBytes("+3"));
+    EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), -1);  // the recording has ended
 }
 
-TEST(WriteData, BlocksTooShortForAnOlderRecordingAreNotHandedOver)
+// A second set-up replaces the first: the older recording, still open under its handle, takes
+// no frames of the new channels, and closing it leaves the new recording running.
+TEST(WriteData, AnOlderRecordingTakesNoFramesOfTheNewOne)
 {
-    // The second set-up resizes the delay line to 3 values per channel; the first recording's
-    // signal wants 6 per record and never gets a block that short.
     const std::string older = testFilePath("_older");
     const std::string newer = testFilePath("_newer");
     ASSERT_EQ(openWrite(older, 0, channels(1, 6.0f)).result, 0);   // handle 0
     ASSERT_EQ(openWrite(newer, 0, channels(1, 3.0f)).result, 0);   // handle 1
     const std::vector<int32_t> values = frames(6, 1);
-    EXPECT_EQ(tqEdfWriteData(0, values.data(), 24), 0);
-    EXPECT_EQ(tqEdfWriteData(1, values.data(), 24), 0);
-    ASSERT_EQ(tqEdfClose(1), 0);
+    EXPECT_EQ(tqEdfWriteData(0, values.data(), 24), -1);
+    EXPECT_EQ(tqEdfWriteData(1, values.data(), 12), 0);
     ASSERT_EQ(tqEdfClose(0), 0);
+    EXPECT_EQ(tqEdfWriteData(1, values.data() + 3, 12), 0);
+    ASSERT_EQ(tqEdfClose(1), 0);
     EXPECT_EQ(HeaderView(readFileBytes(older)).recordCount(), "0");
     EXPECT_EQ(dataOf(readFileBytes(newer)), sampleBytes({0, 100, 200}, 2) + timeKeepingBytes("+0") +
                                                 sampleBytes({300, 400, 500}, 2) + timeKeepingBytes("+1"));

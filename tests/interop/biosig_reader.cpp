@@ -47,7 +47,11 @@ biosig_recording biosig_read(const std::string& path)
         if (hdr->CHANNEL[k].OnOff == 0) continue;
         channels.push_back(k);
         out.labels.push_back(trimmed(hdr->CHANNEL[k].Label));
+        const char* unit = PhysDim3(hdr->CHANNEL[k].PhysDimCode);
+        out.units.push_back(unit != nullptr ? unit : "");
+        out.sample_rates.push_back(hdr->SampleRate * hdr->CHANNEL[k].SPR / hdr->SPR);
     }
+    out.record_seconds = hdr->SPR / hdr->SampleRate;
     out.samples.resize(channels.size());
     for (size_t record = 0; record < static_cast<size_t>(hdr->NRec); ++record) {
         // Without this, a read that starts past record 0 returns wrong values.

@@ -17,6 +17,9 @@ struct biosig_recording {
     bool opened = false;
     std::string error;
     std::vector<std::string> labels;            // the channels it reads, in file order
+    std::vector<std::string> units;
+    std::vector<double> sample_rates;           // per channel, in Hz
+    double record_seconds = 0;                  // the duration of a data record
     std::vector<std::vector<double>> samples;   // per channel, at the channel's own rate
     std::vector<biosig_event> events;
     double event_rate = 0;                      // events are quantised to 1 / event_rate seconds

@@ -100,7 +100,6 @@ static void record(const exports *e, const char *path)
     }
     /* No other file is open, so the new recording takes handle 0. */
     expect(e->open_write(path, 0, channels, descriptors) == 0, "tqEdfOpenWrite returns 0");
-    printf("\n"); /* the set-up reports the refused calls for the unrecorded channel */
     for (f = 0; f < frames; f += block_frames) {
         int count = frames - f < block_frames ? frames - f : block_frames;
         expect(e->write_data(0, samples + f * channels,

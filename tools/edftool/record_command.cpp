@@ -41,16 +41,15 @@ int32_t to_digital(double value, float resolution, family f)
     return static_cast<int32_t>(steps);
 }
 
-// The library keeps annotation times in units of 0.0001 s, cut toward zero; a host that
-// wants 25.2 s to stay 25.2 s (and not 25.1999) hands over half a unit more.
-double on_grid(double seconds) { return std::round(seconds * 10000) / 10000 + 0.00005; }
-
-// The library reports nothing when it cannot create the file; find out first, in words.
-void check_creatable(const std::string& path)
+// Why the library made no recording, in words. A file it cannot create leaves errno as the
+// system's open left it.
+std::string open_refusal(const std::string& path, int32_t result, int error)
 {
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (!probe) throw tool_error("cannot create " + path + ": " + std::strerror(errno));
-    std::fclose(probe);
+    if (result == -2) return "cannot create " + path + ": " + std::strerror(error);
+    if (result == -4) return "cannot create " + path + ": the library has all its files open";
+    if (result == -6) return "cannot create " + path + ": the library has it open";
+    if (result == -20) return "the library refused the channel set-up";
+    return "cannot create " + path + " (library result " + std::to_string(result) + ")";
 }
 
 void stream_frames(const record_options& options, const std::vector<ChannelDescriptor>& channels, int64_t frames)
@@ -69,10 +68,10 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
             patient.next_frame(values.data());
             for (size_t c = 0; c < width; ++c) block.push_back(to_digital(values[c], channels[c].resolution, f));
         }
-        tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t)));
+        if (tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t))) != 0)
+            throw tool_error("the library could not write a data record to " + options.output);
         for (const demo_event& e : patient.take_events())
-            if (tqEdfWriteAnnotation(recorder_handle, on_grid(e.onset), e.duration < 0 ? -1 : on_grid(e.duration),
-                                     e.text.c_str()) != 0)
+            if (tqEdfWriteAnnotation(recorder_handle, e.onset, e.duration, e.text.c_str()) != 0)
                 throw tool_error("the library refused the annotation '" + e.text + "'");
         done += size;
         bar.update(done, frames);
@@ -114,9 +113,10 @@ int run_record(const record_options& options)
         channels[static_cast<size_t>(c)] = ChannelDescriptor{
             1, static_cast<float>(options.rate), options.bdf ? kind.resolution_24 : kind.resolution_16, {}};
     }
-    check_creatable(options.output);
-    if (tqEdfOpenWrite(options.output.c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data()) != 0)
-        throw tool_error("the library refused the channel set-up");
+    errno = 0;
+    const int32_t opened =
+        tqEdfOpenWrite(options.output.c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data());
+    if (opened != 0) throw tool_error(open_refusal(options.output, opened, errno));
     try {
         stream_frames(options, channels, frames);
     } catch (...) {
@@ -124,7 +124,10 @@ int run_record(const record_options& options)
         std::remove(options.output.c_str());
         throw;
     }
-    tqEdfClose(recorder_handle);
+    if (tqEdfClose(recorder_handle) != 0) {
+        std::remove(options.output.c_str());
+        throw tool_error("the library could not finish " + options.output);
+    }
     try {
         write_stdout(verify(options));
     } catch (const tool_error&) {

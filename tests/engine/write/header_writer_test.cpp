@@ -121,13 +121,14 @@ TEST_F(HeaderWriter, Writes24BitHeaderByteForByte)
 // The duration field reads back as exactly the ticks of the record duration.
 TEST_F(HeaderWriter, WritesTheDurationAsExactDecimalText)
 {
-    const std::pair<int32_t, const char*> cases[] = {
-        {100000, "1       "}, {50000, "0.5     "}, {104, "0.00104 "}, {1562, "0.01562 "},
-        {1234567, "12.34567"}, {6000000, "60      "}, {100, "0.001   "}, {5999999, "59.99999"},
+    const std::pair<int64_t, const char*> cases[] = {
+        {10000000, "1       "}, {5000000, "0.5     "}, {10400, "0.00104 "}, {156200, "0.01562 "},
+        {123456700, "12.34567"}, {600000000, "60      "}, {10000, "0.001   "}, {599999900, "59.99999"},
+        {156250, "0.015625"}, {312500, "0.03125 "},
     };
     for (const auto& c : cases) {
         const int handle = open_pressure_file(1, 32767, -32768);
-        ASSERT_EQ(edf_set_datarecord_duration(handle, c.first), 0);
+        ASSERT_EQ(edf_set_datarecord_duration_ticks(handle, c.first), 0) << c.first;
         EXPECT_EQ(fixed_field(emitted(handle), edf_field_record_duration), c.second) << c.first;
         edf_release_handle(handle);
     }
@@ -231,13 +232,59 @@ TEST_F(HeaderWriter, TakesTheLargestRecordAReaderAccepts)
     EXPECT_EQ(edf_writer_at(handle)->record_bytes, 10485760);
 }
 
-// The annotation signal counts too: a reader takes at most 512 signals.
-TEST_F(HeaderWriter, Refuses512OrdinarySignals)
+// 512 ordinary signals and the annotation signal make 513: valid EDF+, which other readers
+// open (our own reader takes 512 signals at most). One more is refused.
+TEST_F(HeaderWriter, Takes512OrdinarySignalsAndRefusesMore)
 {
     scratch_path many("many.edf");
     const int handle = edf_open_for_writing(many.c_str(), 1, 512);
     ASSERT_EQ(handle, 0);
-    EXPECT_EQ(edf_emit_header(edf_writer_at(handle)), -21);
+    for (int s = 0; s < 512; ++s) {
+        ASSERT_EQ(edf_set_samplefrequency(handle, s, 1), 0);
+        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
+        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
+        ASSERT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
+        ASSERT_EQ(edf_set_physical_minimum(handle, s, -1.0), 0);
+    }
+    edf_file* file = edf_writer_at(handle);
+    EXPECT_EQ(edf_check_header_setup(file->signals, 513, 1, false), -21);
+    ASSERT_EQ(edf_emit_header(file), 0);
+    std::fflush(file->stream);
+    const std::string header = file_bytes(many.str());
+    EXPECT_EQ(header.size(), 514u * 256u);
+    EXPECT_EQ(fixed_field(header, edf_field_header_bytes), "131584  ");
+    EXPECT_EQ(fixed_field(header, edf_field_signal_count), "513 ");
+    EXPECT_EQ(signal_field(header, edf_field_label, 513, 512), "EDF Annotations ");
+}
+
+// The check the writer runs first is the one a caller can run before it creates a file.
+TEST_F(HeaderWriter, ChecksASetUpWithoutAFile)
+{
+    edf_signal signals[2] = {};
+    for (edf_signal& signal : signals) {
+        signal.samples_per_record = 10;
+        signal.digital_max = 32767;
+        signal.digital_min = -32768;
+        signal.physical_max = 1.0;
+        signal.physical_min = -1.0;
+    }
+    EXPECT_EQ(edf_check_header_setup(signals, 2, 1, false), 0);
+    EXPECT_EQ(edf_check_header_setup(signals, 0, 1, false), 0);
+    EXPECT_EQ(edf_check_header_setup(signals, -1, 1, false), -20);
+    signals[1].physical_min = 1.0;
+    EXPECT_EQ(edf_check_header_setup(signals, 2, 1, false), -25);
+    EXPECT_EQ(edf_check_header_setup(signals, 1, 1, false), 0);
+    // The largest records a reader accepts: 10,485,646 + 114 bytes of 2-byte samples and
+    // 15,728,526 + 114 of 3-byte samples.
+    const struct {
+        int32_t samples;
+        bool bdf;
+        int expected;
+    } sizes[] = {{5242823, false, 0}, {5242824, false, -27}, {5242842, true, 0}, {5242843, true, -27}};
+    for (const auto& size : sizes) {
+        signals[0].samples_per_record = size.samples;
+        EXPECT_EQ(edf_check_header_setup(signals, 1, 1, size.bdf), size.expected) << size.samples;
+    }
 }
 
 TEST_F(HeaderWriter, TakesAnUnsetStartFromTheLocalClockOnce)

@@ -84,6 +84,28 @@ TEST_F(SignalSetters, StoreTheirValues)
     }
 }
 
+// In ticks: any duration of 1 ms to 60 s whose exact text fits the header's 8 characters.
+TEST_F(SignalSetters, TakeRecordDurationsInTicks)
+{
+    const std::pair<int64_t, int> cases[] = {
+        {156250, 0},        // 1/64 s, "0.015625"
+        {78125, -1},        // 1/128 s would need "0.0078125"
+        {10000000, 0},      {10000001, -1},  // "1.0000001"
+        {10000, 0},         {9999, -1},      // below 1 ms
+        {600000000, 0},     {600000001, -1}, // beyond 60 s
+        {123456700, 0},     {123456780, -1}, // "12.34567" and "12.345678"
+        {0, -1},            {-156250, -1},
+    };
+    ASSERT_EQ(edf_set_datarecord_duration(1, 50000), 0);
+    for (const auto& c : cases) {
+        const int64_t before = edf_writer_at(1)->record_duration;
+        EXPECT_EQ(edf_set_datarecord_duration_ticks(1, c.first), c.second) << c.first;
+        const int64_t expected = c.second == 0 ? c.first : before;
+        EXPECT_EQ(edf_writer_at(1)->record_duration, expected) << c.first;
+        EXPECT_EQ(edf_writer_at(1)->record_seconds, double(expected) / 1e7) << c.first;
+    }
+}
+
 TEST_F(SignalSetters, LabelsAndDimensionsAreCutAndTrimmed)
 {
     struct TextCase {
@@ -134,6 +156,7 @@ const std::pair<const char*, std::function<int(int handle, int signal)>> every_s
     {"label", [](int h, int s) { return edf_set_label(h, s, "L"); }},
     {"physical_dimension", [](int h, int s) { return edf_set_physical_dimension(h, s, "u"); }},
     {"datarecord_duration", [](int h, int s) { return s == 0 ? edf_set_datarecord_duration(h, 50000) : -1; }},
+    {"datarecord_duration_ticks", [](int h, int s) { return s == 0 ? edf_set_datarecord_duration_ticks(h, 156250) : -1; }},
 };
 
 TEST_F(SignalSetters, RefuseBadHandlesReadersAndSignalIndexes)
@@ -146,7 +169,7 @@ TEST_F(SignalSetters, RefuseBadHandlesReadersAndSignalIndexes)
     for (const auto& setter : every_setter) {
         for (int handle : {-1, 64, 3, 2}) EXPECT_EQ(setter.second(handle, 0), -1) << setter.first << handle;
         EXPECT_EQ(setter.second(0, -1), -1) << setter.first;
-        if (std::string(setter.first) != "datarecord_duration") {
+        if (std::string(setter.first).rfind("datarecord_duration", 0) != 0) {
             EXPECT_EQ(setter.second(0, 2), -1) << setter.first;
         }
         EXPECT_EQ(setter.second(0, 0), 0) << setter.first;

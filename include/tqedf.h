@@ -7,6 +7,12 @@
 #ifndef TQEDF_H
 #define TQEDF_H
 
+/* The library's version, defined here alone: the build, the soname, the DLL's version resource,
+ * the packages and edftool take it from these three lines. */
+#define TQEDF_VERSION_MAJOR 1
+#define TQEDF_VERSION_MINOR 0
+#define TQEDF_VERSION_PATCH 0
+
 #include <stddef.h>
 #include <stdint.h>
 

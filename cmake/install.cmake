@@ -13,8 +13,11 @@ install(TARGETS tqedf EXPORT tqedf-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/tqedf.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
-  # An MSVC host makes its import library from the list of exports.
+  # The list of exports, from which an MSVC host can make its import library, and the one made.
   install(FILES interface/tqedf.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  if(TQEDF_MSVC_IMPORT_LIBRARY)
+    install(FILES ${TQEDF_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
 endif()
 
 if(TARGET edftool)

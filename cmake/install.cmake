@@ -43,4 +43,9 @@ string(REGEX REPLACE "/$" "" tqedf_pc_to_prefix "${tqedf_pc_to_prefix}")
 configure_file(cmake/tqedf.pc.in ${PROJECT_BINARY_DIR}/tqedf.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tqedf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  # At the top of the Windows host's zip, beside the note on linking the DLL.
+  install(FILES LICENSE CHANGELOG.md packaging/HOST.md DESTINATION .)
+else()
+  install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()

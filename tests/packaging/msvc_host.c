@@ -2,7 +2,7 @@
  * A host as an MSVC project builds one: compiled by clang for the MSVC target and linked by
  * lld-link (link.exe's rules) against tqedf.lib alone, without a C runtime of its own. It records
  * a session through the exports, opens the file again and reads it back.
- *   msvc_host
+ *   msvc_host   (tests/packaging/check_zip.sh builds it from the zip and runs it under Wine)
  * Exits with 0, or with the number of the first check that failed.
  */
 #include "tqedf.h"

@@ -1,3 +1,8 @@
+# The changelog that an install ships has an entry for this version.
+add_test(NAME Version.ChangelogHasThisVersionsEntry
+         COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DVERSION=${PROJECT_VERSION}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/changelog_check.cmake)
+
 # The install as a host consumes it: `cmake --install` into a prefix of the test's own, then
 # the consumer project (tests/consumer) built against that prefix alone, once through CMake's
 # find_package and once through pkg-config, and run. Linux builds without sanitizers only: a

@@ -12,9 +12,10 @@
  * cdecl under their plain names. Define TQEDF_STATIC when the library is linked in statically.
  *
  * Paths. tqEdfOpenRead and tqEdfOpenWrite hand the path's bytes unchanged to the C library's
- * fopen. On Windows the C runtime reads them in the host's ANSI code page, not as UTF-8: a
- * name the code page cannot spell cannot be opened (its short 8.3 form can). On Linux the bytes
- * are the file name as it stands (by convention UTF-8). At most 1023 bytes before the NUL.
+ * fopen. On Windows the C runtime reads them in the host process's ANSI code page, which is
+ * UTF-8 only where the host's manifest makes it so: a name the code page cannot spell cannot be
+ * opened (its short 8.3 form may). On Linux the bytes are the file name as it stands (by
+ * convention UTF-8). At most 1023 bytes before the NUL.
  *
  * Buffers. The host owns every buffer it passes; the library keeps no pointer to one after the
  * call returns. The sizes it must give:

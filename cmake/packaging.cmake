@@ -20,7 +20,7 @@ else()
   # Under the summary line; cpack indents each line as the control file wants.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "tqedf writes the recordings of a recorder host as EDF+ or BDF+ files and reads EDF, EDF+,
-BDF and BDF+ files back, through seven plain C functions (tqedf.h, libtqedf.so.1).
+BDF and BDF+ files back, through seven plain C functions (tqedf.h, libtqedf.so.${PROJECT_VERSION_MAJOR}).
 .
 edftool looks into any such file: its header and signals, annotations, a check that says
 why a file is refused, CSV export, SVG plots, and repair of an interrupted recording.")

@@ -1,11 +1,56 @@
 /*
  * tqedf: EDF+ / BDF+ recording library for multi-channel pressure and pulse recorders.
  *
- * The public C interface for hosts. It compiles as C11 and as C++; every record is
- * byte-packed and little-endian, identical on 32-bit Windows and 64-bit Linux.
+ * The public C interface for hosts: seven functions and the byte-packed records they exchange,
+ * identical on 32-bit Windows and 64-bit Linux (little-endian, no padding; the layout checks
+ * below stop the compiler where they would differ). The header compiles alone as C89, C99, C11,
+ * C++98, C++11 and C++17.
+ *
+ * Linking. Linux: libtqedf.so.1, through `pkg-config tqedf` or CMake's
+ * find_package(tqedf 1.0) and its target tqedf::tqedf. Windows: tqedf.dll through its import
+ * library (tqedf.dll.a for MinGW; tqedf.lib for MSVC, made from tqedf.def); the exports are
+ * cdecl under their plain names. Define TQEDF_STATIC when the library is linked in statically.
+ *
+ * Paths. tqEdfOpenRead and tqEdfOpenWrite hand the path's bytes unchanged to the C library's
+ * fopen. On Windows the C runtime reads them in the host process's ANSI code page, which is
+ * UTF-8 only where the host's manifest makes it so: a name the code page cannot spell cannot be
+ * opened (its short 8.3 form may). On Linux the bytes are the file name as it stands (by
+ * convention UTF-8). At most 1023 bytes before the NUL.
+ *
+ * Buffers. The host owns every buffer it passes; the library keeps no pointer to one after the
+ * call returns. The sizes it must give:
+ *   tqEdfOpenRead        general: TQEDF_GENERAL_BYTES (837).
+ *                        signals: TQEDF_SIGNAL_BUFFER_BYTES (512 x 224 = 114,688) whatever the
+ *                        file: the host learns the signal count only from this call, which fills
+ *                        signal_count x TQEDF_SIGNAL_INFO_BYTES of it.
+ *   tqEdfReadNextData    `bytes` bytes of doubles; one frame is signal_count doubles.
+ *   tqEdfReadAnnotation  `capacity` bytes of text; TQEDF_ANNOTATION_TEXT_BYTES (512) take the
+ *                        longest text a file can give, one more byte a terminator of the host's.
+ *   tqEdfOpenWrite       channelCount ChannelDescriptor records (16 bytes each, at most 512).
+ *   tqEdfWriteData       `bytes` bytes of int32 values; one frame is channelCount values.
+ *
+ * Text. Every text in edf_header and edf_signal_info is printable ASCII ending in a NUL within
+ * its array. Those that hold a whole field of the file keep the spaces that pad it (the EDF
+ * standard pads with spaces, so "Pressure" comes back as "Pressure" and eight spaces); the
+ * EDF+ subfields come back without padding (see the fields). tqEdfReadAnnotation copies an
+ * annotation's text as the file holds it (UTF-8 by the EDF+ standard) without a terminator:
+ * a host that wants a C string clears its buffer first and gives one byte less than it holds.
+ *
+ * Units. Times in edf_header are ticks of 100 ns (10,000,000 a second). The start date and
+ * time are the file's, the recorder's local clock. Physical values (physical_max, physical_min,
+ * the samples of tqEdfReadNextData) are in the signal's physical_unit; digital values are the
+ * integers the file stores. Annotation onsets and durations are seconds from the start time.
+ * A ChannelDescriptor gives samples per second and physical units per digital step: mmHg for
+ * channel 0 ("Pressure"), V for channel 1 ("Pulse"), mV for the others ("CH 3", ...).
  */
 #ifndef TQEDF_H
 #define TQEDF_H
+
+/* The library's version, defined here alone: the build, the soname, the DLL's version resource,
+ * the packages and edftool take it from these three lines. */
+#define TQEDF_VERSION_MAJOR 1
+#define TQEDF_VERSION_MINOR 0
+#define TQEDF_VERSION_PATCH 0
 
 #include <stddef.h>
 #include <stdint.h>
@@ -24,11 +69,21 @@
 #  define TQEDF_CALL
 #endif
 
-#ifdef __cplusplus
+/* The layout checks below stop the compiler when a record's size or offsets differ from the
+ * library's. C11 and C++11 have a static assertion; C89, C99 and C++98 get a typedef of an array
+ * whose size is negative when the condition is false, named after its line. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 #  define TQEDF_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-extern "C" {
-#else
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define TQEDF_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#  define TQEDF_STATIC_ASSERT(cond, msg) TQEDF_STATIC_ASSERT_AT_LINE(cond, __LINE__)
+#  define TQEDF_STATIC_ASSERT_AT_LINE(cond, line) TQEDF_STATIC_ASSERT_NAMED(cond, line)
+#  define TQEDF_STATIC_ASSERT_NAMED(cond, line) typedef char tqedf_layout_check_##line[(cond) ? 1 : -1]
+#endif
+
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 /* Number of bytes of the general part of edf_header, the part tqEdfOpenRead copies out. */
@@ -37,58 +92,69 @@ extern "C" {
 #define TQEDF_SIGNAL_INFO_BYTES 224
 /* Most signals a file may hold. */
 #define TQEDF_MAX_SIGNALS 512
+/* The signal buffer of tqEdfOpenRead: room for the most signals a file may hold. */
+#define TQEDF_SIGNAL_BUFFER_BYTES (TQEDF_MAX_SIGNALS * TQEDF_SIGNAL_INFO_BYTES)
+/* Most bytes of text tqEdfReadAnnotation gives for one annotation. */
+#define TQEDF_ANNOTATION_TEXT_BYTES 512
 
 #pragma pack(push, 1)
 
-/* One ordinary signal of a file opened for reading. */
+/* One ordinary signal of a file opened for reading, as tqEdfOpenRead gives it. */
 typedef struct edf_signal_info {
-    char signal_label[17];      /* label, NUL-terminated */
-    int64_t sample_total;       /* samples_per_record x record_count */
-    double physical_max;
-    double physical_min;
-    int32_t digital_max;
-    int32_t digital_min;
-    int32_t samples_per_record;
-    char physical_unit[9];
-    char prefiltering[81];
-    char transducer_type[81];
+    char signal_label[17];      /* label: the file's 16 characters with their padding spaces, NUL */
+    int64_t sample_total;       /* samples of this signal in the file: samples_per_record x record_count */
+    double physical_max;        /* physical value of digital_max, in physical_unit */
+    double physical_min;        /* physical value of digital_min, in physical_unit */
+    int32_t digital_max;        /* largest sample value (EDF up to 32767, BDF up to 8388607) */
+    int32_t digital_min;        /* smallest sample value (EDF from -32768, BDF from -8388608) */
+    int32_t samples_per_record; /* samples in each data record; per second: divide by record_duration in s */
+    char physical_unit[9];      /* unit ("mmHg", "uV"): 8 characters with their padding spaces, NUL */
+    char prefiltering[81];      /* 80 characters with their padding spaces, NUL */
+    char transducer_type[81];   /* 80 characters with their padding spaces, NUL */
 } edf_signal_info;
 
-/* The header of a file opened for reading. Times are in ticks of 100 ns. */
+/*
+ * The header of a file opened for reading; tqEdfOpenRead gives its general part, the first
+ * TQEDF_GENERAL_BYTES bytes, up to signal_infos. Times are in ticks of 100 ns. An EDF or BDF file
+ * fills patient_field and recording_field and leaves the subfields from patient_code on empty;
+ * an EDF+ or BDF+ file fills the subfields and leaves the two whole fields empty. A subfield
+ * comes back without the space that ends it, its '_' as spaces, and empty where the file says
+ * "X" (not known); patient_extra and recording_extra keep the rest of their field as it stands.
+ */
 typedef struct edf_header {
-    int32_t file_handle;        /* handle of the opened file */
-    int32_t file_kind;          /* 0 EDF, 1 EDF+, 2 BDF, 3 BDF+; negative result code after a failed open */
+    int32_t file_handle;        /* handle of the opened file (0..63) */
+    int32_t file_kind;          /* 0 EDF, 1 EDF+, 2 BDF, 3 BDF+ */
     int32_t signal_count;       /* ordinary signals, annotation signals not counted */
-    int64_t recording_length;   /* record_duration x record_count */
-    int32_t start_day;
-    int32_t start_month;
-    int32_t start_year;
-    int64_t start_fraction;     /* fraction of a second of the start time */
-    int32_t start_second;
-    int32_t start_minute;
-    int32_t start_hour;
-    char patient_field[81];     /* EDF and BDF only */
-    char recording_field[81];   /* EDF and BDF only */
-    char patient_code[81];      /* EDF+ and BDF+ only, from here to recording_extra */
-    char patient_sex[16];
-    char patient_birthdate[16];
+    int64_t recording_length;   /* record_duration x record_count, in ticks */
+    int32_t start_day;          /* 1..31 */
+    int32_t start_month;        /* 1..12 */
+    int32_t start_year;         /* four digits */
+    int64_t start_fraction;     /* ticks past start_second (under 1 s): EDF+ and BDF+ only, else 0 */
+    int32_t start_second;       /* 0..59 */
+    int32_t start_minute;       /* 0..59 */
+    int32_t start_hour;         /* 0..23 */
+    char patient_field[81];     /* EDF and BDF: the file's 80 characters with their padding spaces, NUL */
+    char recording_field[81];   /* EDF and BDF: the file's 80 characters with their padding spaces, NUL */
+    char patient_code[81];      /* EDF+ and BDF+ from here to recording_extra: hospital code of the patient */
+    char patient_sex[16];       /* "Male", "Female" or empty */
+    char patient_birthdate[16]; /* "04 jul 1960" (day, month in lower case, year) or empty */
     char patient_fullname[81];
-    char patient_extra[81];
-    char admin_code[81];
+    char patient_extra[81];     /* the rest of the patient field as it stands, padding spaces included */
+    char admin_code[81];        /* hospital administration code of the investigation */
     char technician_name[81];
     char equipment_name[81];
-    char recording_extra[81];
-    int64_t record_duration;
-    int64_t record_count;
-    int64_t annotation_count;
+    char recording_extra[81];   /* the rest of the recording field as it stands, padding spaces included */
+    int64_t record_duration;    /* length of one data record, in ticks */
+    int64_t record_count;       /* data records in the file */
+    int64_t annotation_count;   /* annotations tqEdfReadAnnotation gives, indices 0..annotation_count-1 */
     edf_signal_info signal_infos[TQEDF_MAX_SIGNALS];
 } edf_header;
 
-/* The host's description of one recorder channel. */
+/* The host's description of one recorder channel, given to tqEdfOpenWrite. */
 typedef struct ChannelDescriptor {
     int32_t enabled;            /* non-zero: the channel is recorded */
     float sampleRate;           /* samples per second */
-    float resolution;           /* physical units per digital step */
+    float resolution;           /* physical units per digital step: mmHg (channel 0), V (1), mV (others) */
     uint8_t unused[4];          /* not read by the library */
 } ChannelDescriptor;
 

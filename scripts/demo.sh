@@ -7,10 +7,11 @@ source scripts/packages.sh
 need_packages cmake ninja-build g++ libgtest-dev pkg-config libbiosig-dev biosig-tools \
               libcli11-dev nlohmann-json3-dev
 
-echo "== building (build/release)"
+echo "== configuring build/release"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/release -j "$(nproc)" >/dev/null
+echo "== building the library, edftool and the tests in build/release ($(nproc) jobs)"
+cmake --build build/release -j "$(nproc)"
 
 tool=build/release/tools/edftool
 mkdir -p out

@@ -9,10 +9,13 @@ need_packages() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     if [ -z "${TQEDF_APT_UPDATED:-}" ]; then
+        echo "  fetching the package lists"
         $sudo apt-get update -qq
         export TQEDF_APT_UPDATED=1
     fi
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # One line per package as it is set up, so that a long install shows its progress.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" \
+        | { grep --line-buffered -E '^(Unpacking|Setting up) ' || true; } | sed -u 's/^/  /'
 }
 
 # need_architecture ARCH: lets dpkg install packages of a foreign architecture (i386 for the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the 32-bit Windows DLL and its tests under
-# Wine. Installs what a fresh machine lacks.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing, the 32-bit Windows DLL and
+# its tests under Wine, and the release artifacts. Installs what a fresh machine lacks. The last
+# line says what passed in each step, or in which step it stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -11,21 +12,40 @@ need_packages libcli11-dev nlohmann-json3-dev  # edftool
 
 jobs=$(nproc)
 
-echo "== optimised build (g++)"
+# Each step starts with `step NAME` and adds what passed in it to `passed`.
+passed=()
+current_step="the start"
+step() { current_step=$1; echo "== $1"; }
+tests_in() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
+summary() {
+    local status=$? joined
+    joined=$(printf '; %s' "${passed[@]}")
+    joined=${joined#; }
+    if [ "$status" -eq 0 ]; then
+        echo "== passed: $joined"
+    else
+        echo "== FAILED in: $current_step${joined:+ (passed before it: $joined)}"
+    fi
+}
+trap summary EXIT
+
+step "optimised build (g++)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+passed+=("optimised build: $(tests_in build/release) tests")
 
-echo "== sanitizer build (clang, ASan + UBSan)"
+step "sanitizer build (clang, ASan + UBSan)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+passed+=("sanitizer build: $(tests_in build/sanitize) tests")
 
-echo "== fuzzing the reader (clang libFuzzer, ASan + UBSan, 60 s)"
+step "fuzzing the reader (clang libFuzzer, ASan + UBSan, 60 s)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_FUZZ=ON \
       -DTQEDF_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_read make_fuzz_seeds
@@ -37,8 +57,9 @@ build/fuzz/fuzz/fuzz_read -max_total_time=60 -detect_leaks=1 -max_len=16384 -pri
       -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log \
   || { tail -n 60 build/fuzz/fuzz.log; echo "fuzzing found a fault: see build/fuzz/artifacts/"; exit 1; }
 tail -n 12 build/fuzz/fuzz.log
+passed+=("fuzzing: $(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/fuzz.log) inputs in 60 s, no fault")
 
-echo "== Windows DLL (MinGW-w64 i686, the tests under Wine)"
+step "Windows DLL (MinGW-w64 i686, the tests under Wine)"
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix googletest wine wine32:i386
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -46,4 +67,9 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DTQEDF_LINUX_FIXED_RECORDING="$PWD/build/release/tests/windows/fixed_recording" >/dev/null
 cmake --build build/windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
+passed+=("Windows DLL: $(tests_in build/windows) tests under Wine")
+
+step "release artifacts (the Debian package and the Windows host's zip, checked)"
+TQEDF_WINEPREFIX="$PWD/build/windows/wine-prefix" scripts/package.sh
+passed+=("release artifacts: $(cd build/artifacts && ls | xargs) checked")
 WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s

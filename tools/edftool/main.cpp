@@ -5,14 +5,23 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "edftool/commands.h"
 #include "edftool/tool_error.h"
+#include "tqedf.h"
 
 namespace {
 
 constexpr int exit_failure = 1;  // a refused or missing file, a failed write
 constexpr int exit_usage = 2;    // a bad option
+
+// The tool and the library it ships with share the version of the public header.
+std::string version_line()
+{
+    return "edftool (tqedf) " + std::to_string(TQEDF_VERSION_MAJOR) + "." + std::to_string(TQEDF_VERSION_MINOR) +
+           "." + std::to_string(TQEDF_VERSION_PATCH);
+}
 
 void add_window(CLI::App& command, time_window& window, double& from, double& to)
 {
@@ -34,6 +43,7 @@ int run(int argc, char** argv)
 {
     CLI::App app{"Look into EDF, EDF+, BDF and BDF+ recordings, and make a demo recording.", "edftool"};
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", version_line(), "the version of edftool and of the library");
     app.fallthrough(false);
     app.footer("Times are seconds from the start time in the header, as annotation onsets are. export writes a row\n"
                "per sample instant of the union of the signals' sample times; a signal without a sample at that\n"

@@ -1,0 +1,86 @@
+# Installs the build into a prefix of its own, then builds the consumer against that install
+# alone and runs it, as a host engineer would.
+#   cmake -DSTEP=install -DBUILD_DIR=... -DPREFIX=... -DVERSION=1.0.0 -DOBJDUMP=... -P consume.cmake
+#   cmake -DSTEP=cmake -DPREFIX=... -DWORK=... -DGENERATOR=... -DC_COMPILER=... -P consume.cmake
+#   cmake -DSTEP=pkg-config -DPREFIX=... -DWORK=... -DC_COMPILER=... -DPKG_CONFIG=... -P consume.cmake
+cmake_minimum_required(VERSION 3.18)
+
+set(strict_c_flags -std=c89 -Wall -Wextra -pedantic -Werror)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " shown "${ARGN}")
+    message(FATAL_ERROR "${shown}\nfailed (${status}):\n${out}${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# The one file under PREFIX that matches the pattern.
+function(installed_file pattern out_var)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false "${PREFIX}/${pattern}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one ${pattern} under ${PREFIX}, found: ${found}")
+  endif()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE "${PREFIX}")
+  run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  installed_file("include/tqedf.h" header)
+  installed_file("*/libtqedf.so.${VERSION}" library)
+  installed_file("*/cmake/tqedf/tqedf-config.cmake" config)
+  installed_file("*/cmake/tqedf/tqedf-config-version.cmake" config_version)
+  installed_file("*/pkgconfig/tqedf.pc" pc)
+  installed_file("*/doc/tqedf/LICENSE" license)
+  get_filename_component(libdir "${library}" DIRECTORY)
+  foreach(link libtqedf.so.${major} libtqedf.so)
+    if(NOT IS_SYMLINK "${libdir}/${link}")
+      message(FATAL_ERROR "${libdir}/${link} is not installed as a link")
+    endif()
+  endforeach()
+  run(${OBJDUMP} -p "${library}")
+  if(NOT run_output MATCHES "SONAME +libtqedf\\.so\\.${major}\n")
+    message(FATAL_ERROR "${library} does not have the soname libtqedf.so.${major}:\n${run_output}")
+  endif()
+  # edftool runs from the prefix: it finds the library beside it, wherever the prefix lies.
+  run("${PREFIX}/bin/edftool" --version)
+  if(NOT run_output STREQUAL "edftool (tqedf) ${VERSION}\n")
+    message(FATAL_ERROR "the installed edftool says: ${run_output}")
+  endif()
+  message(STATUS "installed into ${PREFIX}: libtqedf.so.${VERSION} (soname libtqedf.so.${major}), edftool ${VERSION}")
+
+elseif(STEP STREQUAL "cmake")
+  file(REMOVE_RECURSE "${WORK}")
+  get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}" ABSOLUTE)
+  list(JOIN strict_c_flags " " flags)
+  run(${CMAKE_COMMAND} -S "${source}" -B "${WORK}/build" -G "${GENERATOR}" -DCMAKE_C_COMPILER=${C_COMPILER}
+      "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  run(${CMAKE_COMMAND} --build "${WORK}/build")
+  run("${WORK}/build/consumer" "${WORK}/recording.edf")
+  message(STATUS "${run_output}")
+
+elseif(STEP STREQUAL "pkg-config")
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+  installed_file("*/pkgconfig/tqedf.pc" pc)
+  get_filename_component(pc_dir "${pc}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+  run(${PKG_CONFIG} --exists --print-errors "tqedf >= 1.0")
+  run(${PKG_CONFIG} --cflags tqedf)
+  separate_arguments(cflags UNIX_COMMAND "${run_output}")
+  run(${PKG_CONFIG} --libs tqedf)
+  separate_arguments(libs UNIX_COMMAND "${run_output}")
+  run(${PKG_CONFIG} --variable=libdir tqedf)
+  string(STRIP "${run_output}" libdir)
+  run(${C_COMPILER} ${strict_c_flags} ${cflags} "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${WORK}/consumer"
+      ${libs} -lm "-Wl,-rpath,${libdir}")
+  run("${WORK}/consumer" "${WORK}/recording.edf")
+  message(STATUS "${run_output}")
+
+else()
+  message(FATAL_ERROR "STEP must be install, cmake or pkg-config")
+endif()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/close_handle.h"
@@ -55,7 +56,8 @@ TEST(HandleTable, FilesWithoutIdentityCompareByPath)
     std::fclose(std::fopen(file.c_str(), "wb"));
     const int slot = publish(file.c_str(), 0);
     EXPECT_TRUE(edf_names_open_file(file.c_str()));
-    const std::string other = file.str().substr(0, file.str().rfind('/')) + "/./" + file.str().substr(file.str().rfind('/') + 1);
+    const std::filesystem::path name(file.str());
+    const std::string other = (name.parent_path() / "." / name.filename()).string();
     EXPECT_FALSE(edf_names_open_file(other.c_str()));
     ASSERT_TRUE(edf_identify_path(file.c_str(), &edf_open_files[slot]->identity));
     EXPECT_TRUE(edf_names_open_file(other.c_str()));

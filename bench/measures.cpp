@@ -202,7 +202,8 @@ void write_row(const bench_plan& plan, const recording_spec& spec, std::vector<r
     const bool equal = same_recording(library_path, raw_path);
     result_row r = row("write " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfWriteData)",
                        "tqEdfOpenWrite, tqEdfWriteData of 100 frames per call, annotations, tqEdfClose",
-                       "the same bytes encoded in a tight loop, one fwrite and fflush per data record", t[0], t[1],
+                       "the same bytes encoded in a tight loop, one fwrite and fflush per data record, fdatasync once a second and at the end",
+                       t[0], t[1],
                        ratio_kind::speed, 0.8);
     r.note = equal ? "both files hold the same bytes (apart from the start time)" : "FILES DIFFER";
     r.failed = r.failed || !equal;

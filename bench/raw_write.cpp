@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 namespace bench {
 
 namespace {
@@ -73,6 +75,7 @@ double raw_write(const std::string& path, const recording_spec& spec, const fram
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<std::FILE, closer> stream(std::fopen(path.c_str(), "wb"));
     if (stream == nullptr) return -1;
+    auto last_sync = start;
     if (std::fwrite(header.data(), 1, header.size(), stream.get()) != header.size()) return -1;
     for (int64_t r = 0; r < spec.seconds; ++r) {
         const int32_t* frames = pattern.frames(r * per_record);
@@ -87,8 +90,12 @@ double raw_write(const std::string& path, const recording_spec& spec, const fram
         if (!annotation_slot(spec, r, r < spec.annotations(), slot)) return -1;
         if (std::fwrite(record.data(), 1, record.size(), stream.get()) != record.size()) return -1;
         std::fflush(stream.get());
+        if (std::chrono::steady_clock::now() - last_sync >= std::chrono::seconds(1)) {
+            last_sync = std::chrono::steady_clock::now();
+            if (fdatasync(fileno(stream.get())) != 0) return -1;
+        }
     }
-    if (std::fclose(stream.release()) != 0) return -1;
+    if (fdatasync(fileno(stream.get())) != 0 || std::fclose(stream.release()) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

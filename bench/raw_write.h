@@ -1,5 +1,7 @@
 // The raw write baseline: the bytes the library writes for a recording, made in a tight loop
-// and written with one fwrite and one fflush per data record, as the library flushes.
+// and written with one fwrite and one fflush per data record, and forced onto the device
+// (fdatasync) after a record once a second has passed since the last time and at the end, as
+// the library flushes and syncs: what the device costs is the same on both sides.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/file_sync.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include "engine/result_codes.h"
 
@@ -20,4 +21,10 @@ int edf_sync_stream(std::FILE* stream)
     if (fdatasync(fileno(stream)) != 0 && errno != EINVAL && errno != EROFS) return edf_error_write;
 #endif
     return edf_ok;
+}
+
+int64_t edf_monotonic_nanoseconds()
+{
+    using std::chrono::nanoseconds;
+    return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/file_status.h"
+
 edf_file* edf_open_files[edf_max_files];
 edf_read_annotation_entry* edf_read_annotation_lists[edf_max_files];
 edf_write_annotation_entry* edf_write_annotation_lists[edf_max_files];
@@ -34,10 +36,15 @@ int edf_lowest_free_slot()
     return -1;
 }
 
-bool edf_path_is_open(const char* path)
+bool edf_names_open_file(const char* path)
 {
+    edf_file_identity identity;
+    if (!edf_identify_path(path, &identity)) return false;  // nothing is there, so nothing open
     for (const edf_file* file : edf_open_files) {
-        if (file != nullptr && std::strcmp(file->file_path, path) == 0) return true;
+        if (file == nullptr) continue;
+        const bool same = file->identity.known != 0 ? edf_same_file(identity, file->identity)
+                                                    : std::strcmp(file->file_path, path) == 0;
+        if (same) return true;
     }
     return false;
 }

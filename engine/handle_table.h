@@ -18,8 +18,11 @@ edf_file* edf_writer_at(int handle);
 
 // Lowest empty slot, or -1 when all are taken.
 int edf_lowest_free_slot();
-// True when an open file was opened with exactly this path.
-bool edf_path_is_open(const char* path);
+// True when the file the path names is open already, under this path or any other (./x.edf, a
+// hard or symbolic link): files compare by identity (engine/file_status.h), and by path only
+// with an open file whose identity the system could not tell. A path that names nothing names
+// no open file (an open file that lost its name to a removal is another file).
+bool edf_names_open_file(const char* path);
 // True when the path fits file_path with its terminator.
 bool edf_path_fits(const char* path);
 

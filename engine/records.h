@@ -42,6 +42,14 @@ struct edf_record_window {
     int32_t capacity_records;
 };
 
+// Which file an open stream is on, whatever path named it: two paths name the same file when
+// their identities are equal (engine/file_status.h).
+struct edf_file_identity {
+    uint64_t device;           // st_dev; on Windows the volume serial number
+    uint64_t index;            // st_ino; on Windows the file index
+    int32_t known;             // 0 when the system could not tell
+};
+
 // One open file. Allocated zero-filled; lives in a slot of edf_open_files.
 struct edf_file {
     std::FILE* stream;
@@ -85,6 +93,9 @@ struct edf_file {
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
     edf_record_window window;  // reading: freed with the record
+    edf_file_identity identity;  // taken from the stream at the open; "already open" compares it
+    int32_t records_lost;      // writing: 1 once a data record did not reach the file
+    int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
 };
 
 // One annotation extracted when a file is opened for reading.

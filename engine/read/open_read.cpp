@@ -108,10 +108,11 @@ int claim_handle(const char* path, edf_header* header, int annotation_mode, edf_
     if (edf_open_count >= edf_max_files)
         return refuse(header, edf_error_too_many_files, diagnostic, "too-many-files", "handles", "a free handle of 64");
     if (path == nullptr) return refuse(header, edf_error_argument, diagnostic, "bad-argument", "path", "a path");
-    if (edf_path_is_open(path))
-        return refuse(header, edf_error_already_open, diagnostic, "already-open", "path", "a path not open already");
     if (!edf_path_fits(path))
-        return refuse(header, edf_error_argument, diagnostic, "path-too-long", "path", "a path of at most 1023 bytes");
+        return refuse(header, edf_error_path_length, diagnostic, "path-too-long", "path", "a path of at most 1023 bytes");
+    if (edf_names_open_file(path))
+        return refuse(header, edf_error_already_open, diagnostic, "already-open", "file",
+                      "a file not open already (under any path)");
     if (edf_names_irregular_file(path))
         return refuse(header, edf_error_not_regular, diagnostic, "not-regular", "file",
                       "a regular file (not a FIFO, device or directory)");
@@ -177,6 +178,7 @@ int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int ann
         return -1;
     }
     file->is_writer = 0;
+    edf_identify_stream(stream, &file->identity);
     fill_general(header, file, handle);
     fill_identification(header, file);
     if (extract_annotations(file, handle, annotation_mode, header, diagnostic) != 0) {

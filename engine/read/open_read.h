@@ -10,8 +10,10 @@ constexpr int edf_annotations_until_recording_ends = 1;
 constexpr int edf_annotations_all = 2;
 
 // 0 with the handle in header->file_handle, or -1 with the result code in header->file_kind:
-// -11 bad mode, -4 all handles taken, -6 path already open, -1 path of 1024 bytes or more (or
-// no memory), -2 the file does not open, -5 short header, -3 format, -10 discontinuous.
+// -11 bad mode, -4 all handles taken, -1 no path (or no memory), -13 path of 1024 bytes or
+// more, -6 the file is open already (under any path: x.edf, ./x.edf, a hard or symbolic link),
+// -14 not a regular file, -2 the file does not open, -5 short header, -3 format,
+// -10 discontinuous.
 int edf_open_for_reading(const char* path, edf_header* header, int annotation_mode);
 
 // The same, and on a refusal fills *diagnostic (when not null) with the rule that failed.

@@ -4,11 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/file_offset.h"
+#include "engine/file_sync.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/header_writer.h"
-#include "engine/write/record_layout.h"
 #include "engine/write/tal_text.h"
 #include "engine/sample_format.h"
 
@@ -88,17 +87,32 @@ void fill_annotation_slots(unsigned char* out, const edf_file* file, int64_t rec
     std::memcpy(out, text, static_cast<size_t>(length));
 }
 
-// Where the block of signal `signal` of the record in progress belongs.
-int64_t block_offset(const edf_file* file, int signal)
+// The file can no longer hold the records that follow in their place in time: a continuous
+// file has no way to show a gap. Every later record of the file is refused.
+int lose_record(edf_file* file)
 {
-    return edf_record_offset(file, file->record_count) + file->signals[signal].record_position;
+    file->records_lost = 1;
+    return edf_error_write;
 }
 
-void complete_record(edf_file* file)
+// Forces the file onto the device when a second has passed since the last time.
+int sync_when_due(edf_file* file)
 {
+    const int64_t now = edf_monotonic_nanoseconds();
+    if (now - file->last_sync < edf_sync_interval_nanoseconds) return edf_ok;
+    file->last_sync = now;  // what was completed before this moment is safe once the sync ends
+    return edf_sync_stream(file->stream);
+}
+
+// A record counts once all of it has reached the file: flushed, with no write of the stream
+// failed on the way (the header's included), and forced onto the device when that is due.
+int complete_record(edf_file* file)
+{
+    if (std::fflush(file->stream) != 0 || std::ferror(file->stream) != 0) return lose_record(file);
+    if (sync_when_due(file) != edf_ok) return lose_record(file);
     file->next_signal = 0;
     ++file->record_count;
-    std::fflush(file->stream);
+    return edf_ok;
 }
 
 }  // namespace
@@ -107,6 +121,7 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
 {
     edf_file* file = edf_writer_at(handle);
     if (file == nullptr || file->signal_count == 0 || samples == nullptr) return edf_error_argument;
+    if (file->records_lost != 0) return edf_error_write;
     const int signal = file->next_signal;
     if (file->record_count == 0 && signal == 0) {
         const int header = edf_emit_header(file);
@@ -119,21 +134,20 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
     const size_t size = sample_part + (last ? static_cast<size_t>(file->annotation_bytes) : 0);
     unsigned char on_stack[stack_block_bytes];
     unsigned char* block = size <= sizeof on_stack ? on_stack : static_cast<unsigned char*>(std::malloc(size));
-    if (block == nullptr) return edf_error_argument;
+    if (block == nullptr) {
+        lose_record(file);  // the record in progress cannot be completed without this signal
+        return edf_error_argument;
+    }
     encode_block(block, samples, target, sample_bytes);
     if (last) fill_annotation_slots(block + sample_part, file, file->record_count);
     const size_t written = std::fwrite(block, 1, size, file->stream);
     if (block != on_stack) std::free(block);
-    if (written != size) {
-        edf_seek(file->stream, block_offset(file, signal), SEEK_SET);
-        return edf_error_argument;
-    }
+    if (written != size) return lose_record(file);
     if (!last) {
         ++file->next_signal;
         return edf_ok;
     }
-    complete_record(file);
-    return edf_ok;
+    return complete_record(file);
 }
 
 int edf_write_blank_records(edf_file* file, int64_t count)
@@ -150,11 +164,16 @@ int edf_write_blank_records(edf_file* file, int64_t count)
         }
     }
     unsigned char* slots = record + (file->record_bytes - file->annotation_bytes);
-    for (int64_t k = 0; k < count; ++k) {
+    int result = edf_ok;
+    for (int64_t k = 0; k < count && result == edf_ok; ++k) {
         fill_annotation_slots(slots, file, file->record_count);
-        std::fwrite(record, 1, static_cast<size_t>(file->record_bytes), file->stream);
-        ++file->record_count;
+        const auto size = static_cast<size_t>(file->record_bytes);
+        if (std::fwrite(record, 1, size, file->stream) != size || std::fflush(file->stream) != 0) {
+            result = lose_record(file);
+        } else {
+            ++file->record_count;
+        }
     }
     std::free(record);
-    return edf_ok;
+    return result;
 }

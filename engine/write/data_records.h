@@ -7,13 +7,26 @@
 
 // Takes samples_per_record values of signal next_signal, clamps them to its digital range and
 // writes them as one block; the last signal of a record also brings the record's time-keeping
-// annotation, counts the record and flushes the stream. The first call writes the header.
-// 0; -1 when refused or when the stream does not take the whole block (next_signal is then
-// unchanged and the stream stands where the block belongs, so a repeated call rewrites it);
-// the header writer's code when the header cannot be written.
+// annotation and flushes the stream. The first call writes the header.
+//
+// A record counts (record_count) only once all of it has reached the file: every block
+// written, the flush and every earlier write of the stream done without error, and, when a
+// second of wall time has passed since the last time, the file forced onto the device
+// (edf_sync_stream). When a record does not reach the file the call returns edf_error_write,
+// and so does every later call for that file: the records that follow cannot be written in
+// their place in time, since a continuous (EDF+C, BDF+C) file cannot hold a gap, and writing
+// them behind the missing one would shift every later sample. The host learns of it on each
+// call and can close this file and start a new one; the close keeps the complete records that
+// reached the disk and cuts off the rest (edf_close_handle).
+//
+// 0; -1 when refused (bad handle, no ordinary signals, no samples) or out of memory (the
+// record is then lost as well); edf_error_write as above; the header writer's code when the
+// header cannot be written (nothing is written, a later call tries again).
 int edf_put_digital_samples(int handle, const int32_t* samples);
 
 // Appends `count` complete data records at the stream's position: every ordinary sample the
 // digital value 0 clamped to its signal's range, the annotation slot holding the time-keeping
-// annotation. Counts them in record_count. Write errors are not reported; -1 when out of memory.
+// annotation. Each counts in record_count once written and flushed. 0; edf_error_write when a
+// record does not reach the file (the file's records are then lost, as above); -1 when out of
+// memory.
 int edf_write_blank_records(edf_file* file, int64_t count);

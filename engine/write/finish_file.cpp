@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/file_offset.h"
+#include "engine/file_sync.h"
 #include "engine/handle_table.h"
 #include "engine/header_layout.h"
 #include "engine/number_format.h"
@@ -19,14 +20,21 @@ namespace {
 // The field cannot show more than 99,999,999 records; it then keeps "-1".
 constexpr int64_t countable_records = 100000000;
 
-void write_record_count(edf_file* file)
+// Keeps the first failure of the close.
+void note(int* result, int code)
 {
-    if (file->record_count >= countable_records) return;
+    if (*result == edf_ok) *result = code;
+}
+
+int write_record_count(edf_file* file)
+{
+    if (file->record_count >= countable_records) return edf_ok;
     char field[edf_int64_text_size];
     const int length = edf_format_int64(field, file->record_count, 0, false);
     std::memset(field + length, ' ', static_cast<size_t>(edf_field_record_count.width - length));
-    if (edf_seek(file->stream, edf_field_record_count.offset, SEEK_SET) != 0) return;
-    std::fwrite(field, 1, static_cast<size_t>(edf_field_record_count.width), file->stream);
+    const auto width = static_cast<size_t>(edf_field_record_count.width);
+    if (edf_seek(file->stream, edf_field_record_count.offset, SEEK_SET) != 0) return edf_error_write;
+    return std::fwrite(field, 1, width, file->stream) == width ? edf_ok : edf_error_write;
 }
 
 // One slot: for the first slot of a record its time-keeping annotation, then the annotation,
@@ -69,27 +77,36 @@ void lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
     }
 }
 
-// Bytes behind the last complete record (a record begun, then abandoned after a failed write)
-// would make the file disagree with its header.
-void cut_incomplete_record(edf_file* file)
+// Bytes behind the last complete record (a record begun and not completed, or one that did
+// not wholly reach the disk) would make the file disagree with its header.
+int cut_incomplete_record(edf_file* file)
 {
     const int64_t expected = edf_record_offset(file, file->record_count);
-    if (std::fflush(file->stream) != 0) return;
-    if (edf_seek(file->stream, 0, SEEK_END) != 0) return;
-    if (edf_tell(file->stream) > expected) edf_truncate_stream(file->stream, expected);
+    if (std::fflush(file->stream) != 0 || edf_seek(file->stream, 0, SEEK_END) != 0) return edf_error_write;
+    const int64_t size = edf_tell(file->stream);
+    if (size < 0) return edf_error_write;
+    if (size > expected && edf_truncate_stream(file->stream, expected) != 0) return edf_error_write;
+    return edf_ok;
 }
 
 }  // namespace
 
 int edf_finish_written_file(edf_file* file, int handle)
 {
+    int result = file->records_lost != 0 || std::ferror(file->stream) != 0 ? edf_error_write : edf_ok;
+    std::clearerr(file->stream);  // each step below is judged on its own
     if (file->record_count == 0) {
         if (edf_emit_header(file) != edf_ok) return edf_error_argument;
-        // A record per annotation, so that none is lost and the file stays valid.
-        edf_write_blank_records(file, file->annotation_count);
+        // A record per annotation, so that none is lost and the file stays valid; never in
+        // the place of data records that failed, since their samples would be made up.
+        if (file->records_lost == 0 && edf_write_blank_records(file, file->annotation_count) != edf_ok) {
+            note(&result, edf_error_write);  // out of memory too: the annotations have no records
+        }
     }
-    write_record_count(file);
+    note(&result, write_record_count(file));
     lay_annotations(file, edf_write_annotation_lists[handle]);
-    cut_incomplete_record(file);
-    return edf_ok;
+    note(&result, cut_incomplete_record(file));
+    note(&result, edf_sync_stream(file->stream));
+    if (std::ferror(file->stream) != 0) note(&result, edf_error_write);  // the header's write, say
+    return result;
 }

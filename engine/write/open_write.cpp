@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/file_status.h"
+#include "engine/file_sync.h"
 #include "engine/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
@@ -15,9 +17,9 @@ int check_request(const char* path, int file_type, int signal_count)
     if (file_type != edf_type_edf_plus && file_type != edf_type_bdf_plus) return edf_error_file_type;
     if (edf_open_count >= edf_max_files) return edf_error_too_many_files;
     if (path == nullptr) return edf_error_argument;
-    if (edf_path_is_open(path)) return edf_error_already_open;
+    if (!edf_path_fits(path)) return edf_error_path_length;
+    if (edf_names_open_file(path)) return edf_error_already_open;  // before "wb" empties it
     if (signal_count < 0 || signal_count > edf_max_signals) return edf_error_signal_count;
-    if (!edf_path_fits(path)) return edf_error_argument;  // refused before the file is created
     return edf_ok;
 }
 
@@ -63,6 +65,8 @@ int edf_open_for_writing(const char* path, int file_type, int signal_count)
         return edf_error_file_open;
     }
     std::strcpy(file->file_path, path);
+    edf_identify_stream(file->stream, &file->identity);
+    file->last_sync = edf_monotonic_nanoseconds();
     edf_write_annotation_lists[handle] = nullptr;
     edf_open_files[handle] = file;  // published last: no failure leaves a half-built record
     ++edf_open_count;

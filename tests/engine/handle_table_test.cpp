@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/close_handle.h"
+#include "engine/file_status.h"
+#include "support/written_file.h"
 
 namespace {
 
@@ -28,8 +32,6 @@ TEST(HandleTable, HandsOutTheLowestFreeSlotAndReleasesIt)
     EXPECT_EQ(publish("a.edf", 0), 0);
     EXPECT_EQ(publish("b.edf", 1), 1);
     EXPECT_EQ(publish("c.edf", 0), 2);
-    EXPECT_TRUE(edf_path_is_open("b.edf"));
-    EXPECT_FALSE(edf_path_is_open("./b.edf"));  // paths compare as strings
 
     EXPECT_EQ(edf_reader_at(0), edf_open_files[0]);
     EXPECT_EQ(edf_writer_at(0), nullptr);
@@ -45,6 +47,21 @@ TEST(HandleTable, HandsOutTheLowestFreeSlotAndReleasesIt)
     EXPECT_EQ(edf_close_handle(2), 0);
     EXPECT_EQ(edf_close_handle(64), -1);
     EXPECT_EQ(edf_open_count, 0);
+}
+
+// An open file whose identity the system could not tell is compared by its path.
+TEST(HandleTable, FilesWithoutIdentityCompareByPath)
+{
+    scratch_path file("named.edf");
+    std::fclose(std::fopen(file.c_str(), "wb"));
+    const int slot = publish(file.c_str(), 0);
+    EXPECT_TRUE(edf_names_open_file(file.c_str()));
+    const std::filesystem::path name(file.str());
+    const std::string other = (name.parent_path() / "." / name.filename()).string();
+    EXPECT_FALSE(edf_names_open_file(other.c_str()));
+    ASSERT_TRUE(edf_identify_path(file.c_str(), &edf_open_files[slot]->identity));
+    EXPECT_TRUE(edf_names_open_file(other.c_str()));
+    EXPECT_EQ(edf_release_handle(slot), 0);
 }
 
 TEST(HandleTable, RefusesPathsThatDoNotFitTheRecord)

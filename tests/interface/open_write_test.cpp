@@ -278,9 +278,9 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
     EXPECT_EQ(readFileBytes(readPath), readBytes);  // not truncated
     EXPECT_EQ(readFileBytes(plainFile), "x");
 
-    // 1100 bytes: more than a path may have. The code depends on the engine (-1 or -13).
+    // 1100 bytes: more than a path may have.
     const std::string longPath = testFilePath("_") + std::string(1100, 'x');
-    EXPECT_LT(openWrite(longPath, 0, channels(2, 100.0f)).result, 0);
+    EXPECT_EQ(openWrite(longPath, 0, channels(2, 100.0f)).result, -13);
 
     EXPECT_EQ(tqEdfClose(1), 0);
     running.finish();

@@ -83,7 +83,7 @@ TEST(RecordingFailure, RecordsTheFileCannotTakeGiveMinusOne)
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 4500 * 4), -1);  // record 1 does not
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 1499 * 4), 0);   // no record completed
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 1 * 4), -1);     // record 2 does not fit
-            EXPECT_LE(tqEdfClose(0), 0);
+            EXPECT_EQ(tqEdfClose(0), -12);  // records were lost
         }
         // The file holds the record that reached it, and the handle is free again.
         edf_header header;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -17,7 +18,10 @@
 #define scratch_pid getpid
 #endif
 
-scratch_path::scratch_path(const std::string& name)
+namespace {
+
+// A name in the temporary directory unique to this process and test, ending in `name`.
+std::string scratch_name(const std::string& name)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::ostringstream leaf;
@@ -26,11 +30,27 @@ scratch_path::scratch_path(const std::string& name)
     for (char& c : file_name) {
         if (c == '/') c = '_';  // parameterised test names hold slashes
     }
-    path_ = testing::TempDir() + file_name;
-    std::remove(path_.c_str());
+    return testing::TempDir() + file_name;
 }
 
+}  // namespace
+
+scratch_path::scratch_path(const std::string& name) : path_(scratch_name(name)) { std::remove(path_.c_str()); }
+
 scratch_path::~scratch_path() { std::remove(path_.c_str()); }
+
+scratch_folder::scratch_folder(const std::string& name) : root_(scratch_name(name))
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::create_directory(root_);
+}
+
+scratch_folder::~scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);  // links inside are removed, never followed
+}
 
 std::string file_bytes(const std::string& path)
 {

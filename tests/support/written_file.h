@@ -19,6 +19,21 @@ private:
     std::string path_;
 };
 
+// A fresh folder in the temporary directory, unique to this process and test; removed with
+// everything in it when the object goes.
+class scratch_folder {
+public:
+    explicit scratch_folder(const std::string& name = "folder");
+    ~scratch_folder();
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    const std::string& str() const { return root_; }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+};
+
 // The whole file, or an empty string when it cannot be read.
 std::string file_bytes(const std::string& path);
 bool file_exists(const std::string& path);

@@ -15,6 +15,13 @@ struct failure_case {
     std::string says;                    // a piece of the message
 };
 
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
 {
     scratch_dir dir;
@@ -26,6 +33,7 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
     const std::vector<failure_case> cases = {
         {{"info", "@/missing.edf"}, 1, "missing.edf: No such file or directory"},
         {{"info", "@/spoiled.edf"}, 1, "digital minimum"},
+        {{"info", "@/" + repeated("./", 520) + "demo.edf"}, 1, "longer than the 1023 bytes"},
         {{"annotations", "@/spoiled.edf", "--json"}, 1, "digital minimum"},
         {{"export", "@/demo.edf"}, 2, "--output is required"},
         {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "Nope"}, 1, "no signal 'Nope'"},

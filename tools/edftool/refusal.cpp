@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "engine/file_offset.h"
-#include "engine/handle_table.h"
 #include "engine/header_layout.h"
 #include "engine/number_parse.h"
 #include "engine/read/open_read.h"
@@ -64,6 +63,7 @@ std::string reason_for(const std::string& path, int code)
     case edf_error_argument: return "there is not enough memory to open it";
     case edf_error_too_many_files: return "too many files are open";
     case edf_error_already_open: return "it is already open";
+    case edf_error_path_length: return "its path is longer than the 1023 bytes the reader takes";
     default: return "the reader refuses it (result " + std::to_string(code) + ")";
     }
 }
@@ -90,10 +90,6 @@ std::string diagnosis_text(const edf_diagnostic& d)
 
 int open_for_reading(const std::string& path, edf_header* header, std::string* reason)
 {
-    if (!edf_path_fits(path.c_str())) {
-        *reason = "its path is longer than the 1023 bytes the reader takes";
-        return edf_error_argument;
-    }
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         *reason = "it is a directory";

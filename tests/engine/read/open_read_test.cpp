@@ -154,7 +154,7 @@ TEST(OpenRead, RefusesMissingFilesAndLongPaths)
 
     const std::string long_path(1024, 'a');
     EXPECT_EQ(edf_open_for_reading(long_path.c_str(), header.get(), 2), -1);
-    EXPECT_EQ(+header->file_kind, -1);
+    EXPECT_EQ(+header->file_kind, edf_error_path_length);
     EXPECT_TRUE(tables_are_empty());
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/file_status.h"
 #include "engine/handle_table.h"
+#include "engine/result_codes.h"
 #include "support/written_file.h"
 
 namespace {
@@ -63,6 +65,7 @@ TEST_F(OpenForWriting, RefusesTypeBeforeAnythingElseThenAFullTableThenAnOpenPath
     EXPECT_EQ(edf_open_for_writing(extra.c_str(), 1, 1), -4);
     EXPECT_EQ(edf_open_for_writing(paths[0]->c_str(), 3, 1), -4);  // a full table comes first
     EXPECT_EQ(edf_open_count, 64);
+    EXPECT_FALSE(file_exists(extra.str()));  // refused before anything is created
 
     EXPECT_EQ(edf_release_handle(5), 0);
     EXPECT_EQ(edf_open_for_writing(paths[7]->c_str(), 1, 1), -6);
@@ -71,11 +74,13 @@ TEST_F(OpenForWriting, RefusesTypeBeforeAnythingElseThenAFullTableThenAnOpenPath
     for (int handle = 0; handle < edf_max_files; ++handle) edf_release_handle(handle);
 }
 
-TEST_F(OpenForWriting, RefusesAPathAlreadyOpenForReading)
+TEST_F(OpenForWriting, RefusesAFileAlreadyOpenForReading)
 {
     scratch_path path("read.edf");
+    std::fclose(std::fopen(path.c_str(), "wb"));
     auto* reader = static_cast<edf_file*>(std::calloc(1, sizeof(edf_file)));
-    std::snprintf(reader->file_path, sizeof reader->file_path, "%s", path.c_str());
+    std::snprintf(reader->file_path, sizeof reader->file_path, "%s", "another spelling");
+    ASSERT_TRUE(edf_identify_path(path.c_str(), &reader->identity));
     edf_open_files[0] = reader;
     ++edf_open_count;
     EXPECT_EQ(edf_open_for_writing(path.c_str(), 1, 1), -6);
@@ -94,8 +99,8 @@ TEST_F(OpenForWriting, TakesZeroTo512Signals)
     }
 }
 
-// A path of 1024 bytes does not fit the record: refused before the file is created, even
-// though the file system would take it.
+// A path of 1024 bytes does not fit the record: refused with its own code before the file is
+// created, even though the file system would take it.
 TEST_F(OpenForWriting, RefusesAPathOf1024BytesWithoutCreatingTheFile)
 {
     scratch_path base("long.edf");
@@ -106,7 +111,7 @@ TEST_F(OpenForWriting, RefusesAPathOf1024BytesWithoutCreatingTheFile)
     };
     const std::string too_long = path_of_length(1024);
     ASSERT_EQ(too_long.size(), 1024u);
-    EXPECT_EQ(edf_open_for_writing(too_long.c_str(), 1, 1), -1);
+    EXPECT_EQ(edf_open_for_writing(too_long.c_str(), 1, 1), edf_error_path_length);
     EXPECT_FALSE(file_exists(name));
     EXPECT_EQ(edf_open_count, 0);
 

@@ -1,83 +1,61 @@
-// Write errors, provoked on a full device and by a file-size limit (Linux only).
+// Write errors as a recorder host meets them, provoked on a full device and by a file-size
+// limit (Linux only): the host is told at the record that did not reach the file and at every
+// later one, and the closed file holds exactly the complete records that reached the disk.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
-#include "engine/read/open_read.h"
+#include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
-#include "engine/write/open_write.h"
-#include "engine/write/signal_setters.h"
+#include "support/file_traits.h"
+#include "support/known_recording.h"
 #include "support/written_file.h"
 
 namespace {
 
+using edf_test::known_recording;
+
 constexpr const char* full_device = "/dev/full";
 
-int open_writer(const char* path, int samples_per_record, int signals)
-{
-    const int handle = edf_open_for_writing(path, 1, signals);
-    for (int s = 0; s < signals; ++s) {
-        EXPECT_EQ(edf_set_samplefrequency(handle, s, samples_per_record), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, s, -1.0), 0);
-    }
-    pin_start(handle);
-    return handle;
-}
-
+// Only a character device is written to; anything else at that path is left alone.
 bool full_device_is_there()
 {
-    std::FILE* stream = std::fopen(full_device, "wb");
-    if (stream == nullptr) return false;
-    std::fclose(stream);
-    return true;
+    struct stat status {};
+    return stat(full_device, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-// A block larger than the stream's buffer fails at once: -1, and the signal is still due.
-TEST(WriteFailure, ABlockTheDeviceRefusesIsReportedAndTheSignalStaysDue)
+// Every write to the full device fails, whether a block passes the stream's buffer at once or
+// waits in it for the record's flush: the first record is refused, and so is each later call.
+// The close says so, and releases the handle and its annotations all the same.
+TEST(WriteFailure, OnAFullDeviceEveryRecordIsRefusedAndTheCloseSaysSo)
 {
-    if (!full_device_is_there()) GTEST_SKIP() << "no " << full_device;
-    const int handle = open_writer(full_device, 20000, 2);
-    ASSERT_EQ(handle, 0);
-    const std::vector<int32_t> samples(20000, 5);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), -1);
-        EXPECT_EQ(edf_writer_at(handle)->next_signal, 0);
+    if (!full_device_is_there()) GTEST_SKIP() << full_device << " is not a character device here";
+    for (int samples_per_record : {20000, 10}) {
+        SCOPED_TRACE(samples_per_record);
+        const known_recording recording = known_recording::of<edf_test::edf_family>({samples_per_record, 3});
+        const int handle = recording.open(full_device);
+        ASSERT_EQ(handle, 0);
+        for (int record = 0; record < 3; ++record) EXPECT_EQ(recording.put_record(handle, record), edf_error_write);
         EXPECT_EQ(edf_writer_at(handle)->record_count, 0);
+        EXPECT_EQ(edf_queue_annotation(handle, 0, -1, "lost"), 0);
+        EXPECT_EQ(edf_close_handle(handle), edf_error_write);
+        EXPECT_EQ(edf_open_count, 0);
+        EXPECT_EQ(edf_write_annotation_lists[handle], nullptr);
     }
-    EXPECT_EQ(edf_queue_annotation(handle, 0, -1, "lost"), 0);
-    EXPECT_EQ(edf_close_handle(handle), 0);
-    EXPECT_EQ(edf_open_count, 0);
-    EXPECT_EQ(edf_write_annotation_lists[handle], nullptr);
-}
-
-// Small records fit the stream's buffer: the stream takes them, the flush's failure is not
-// examined, and the close still releases everything.
-TEST(WriteFailure, SmallRecordsOnAFullDeviceCloseCleanly)
-{
-    if (!full_device_is_there()) GTEST_SKIP() << "no " << full_device;
-    const int handle = open_writer(full_device, 10, 1);
-    const std::vector<int32_t> samples(10, -3);
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
-    EXPECT_EQ(edf_writer_at(handle)->record_count, 3);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(edf_queue_annotation(handle, k, k, "note"), 0);
-    EXPECT_EQ(edf_close_handle(handle), 0);
-    EXPECT_EQ(edf_open_count, 0);
-
-    const int empty = open_writer(full_device, 10, 0);
-    EXPECT_EQ(edf_queue_annotation(empty, 1, -1, "only"), 0);
-    EXPECT_EQ(edf_close_handle(empty), 0);
+    // A file without ordinary signals gets a record per annotation at close: they fail too.
+    const known_recording empty = known_recording::of<edf_test::edf_family>({});
+    const int handle = empty.open(full_device);
+    EXPECT_EQ(edf_queue_annotation(handle, 1, -1, "only"), 0);
+    EXPECT_EQ(edf_close_handle(handle), edf_error_write);
     EXPECT_EQ(edf_open_count, 0);
 }
 
@@ -88,84 +66,70 @@ public:
     {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        set(bytes);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    void set(rlim_t bytes)
-    {
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    void lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
 
 private:
     rlimit saved_{};
     void (*previous_handler_)(int) = SIG_DFL;
 };
 
-// After a failed block the stream stands where the block belongs, so repeating the call
-// gives the same file as a run without the failure.
-TEST(WriteFailure, ARepeatedBlockLandsWhereItBelongs)
+template <typename Family>
+class FileSizeLimitTest : public testing::Test {};
+using Families = testing::Types<edf_test::edf_family, edf_test::bdf_family>;
+TYPED_TEST_SUITE(FileSizeLimitTest, Families, edf_test::family_names);
+
+// The limit falls between two records, inside a record's first block and inside its last
+// block: the records before it are kept whole, the one it cuts is refused, and the records
+// after it stay refused even once the disk would take them again, since they could only land
+// out of their place in time.
+TYPED_TEST(FileSizeLimitTest, KeepsTheCompleteRecordsAndRefusesTheRest)
 {
-    const int samples_per_record = 3000;
-    std::vector<int32_t> first(samples_per_record);
-    std::vector<int32_t> second(samples_per_record);
-    for (int i = 0; i < samples_per_record; ++i) {
-        first[static_cast<size_t>(i)] = i;
-        second[static_cast<size_t>(i)] = -i;
+    const known_recording recording = known_recording::of<TypeParam>({1500, 700, 3});
+    struct limit_case {
+        const char* name;
+        int64_t kept;    // complete records before the limit
+        int64_t beyond;  // bytes of the next record that still fit
+    };
+    const limit_case cases[] = {
+        {"between records", 3, 0},
+        {"inside the first block", 2, 100},
+        {"inside the last block", 4, recording.record_bytes() - 50},
+        {"before the first record", 0, 10},
+    };
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_path path(std::string("limit") + (TypeParam::write_type == 3 ? ".bdf" : ".edf"));
+        const int handle = recording.open(path.str());
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(edf_queue_annotation(handle, 5000, -1, "in record 0"), 0);
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(recording.file_bytes(c.kept) + c.beyond));
+            for (int64_t r = 0; r < c.kept; ++r) ASSERT_EQ(recording.put_record(handle, r), 0) << r;
+            EXPECT_EQ(recording.put_record(handle, c.kept), edf_error_write);
+            limit.lift();
+            EXPECT_EQ(recording.put_record(handle, c.kept + 1), edf_error_write);
+            EXPECT_EQ(edf_writer_at(handle)->record_count, c.kept);
+        }
+        EXPECT_EQ(edf_close_handle(handle), edf_error_write);
+        EXPECT_EQ(edf_open_count, 0);
+        const std::string bytes = file_bytes(path.str());
+        EXPECT_EQ(bytes.substr(236, 8), padded(std::to_string(c.kept), 8));
+        if (c.kept == 0) {
+            EXPECT_EQ(static_cast<int64_t>(bytes.size()), recording.header_bytes());  // the header alone
+            continue;
+        }
+        recording.expect_read_back(path.str(), c.kept);
+        EXPECT_NE(bytes.find("in record 0"), std::string::npos);
     }
-    scratch_path reference("reference.edf");
-    const int clean = open_writer(reference.c_str(), samples_per_record, 2);
-    ASSERT_EQ(edf_put_digital_samples(clean, first.data()), 0);
-    ASSERT_EQ(edf_put_digital_samples(clean, second.data()), 0);
-    ASSERT_EQ(edf_close_handle(clean), 0);
-
-    scratch_path path("retried.edf");
-    const int handle = open_writer(path.c_str(), samples_per_record, 2);
-    {
-        FileSizeLimit limit(1024 + 6000 + 100);  // the second block stops 100 bytes in
-        ASSERT_EQ(edf_put_digital_samples(handle, first.data()), 0);
-        EXPECT_EQ(edf_put_digital_samples(handle, second.data()), -1);
-        EXPECT_EQ(edf_writer_at(handle)->next_signal, 1);
-        EXPECT_EQ(edf_writer_at(handle)->record_count, 0);
-        limit.lift();
-        EXPECT_EQ(edf_put_digital_samples(handle, second.data()), 0);
-        EXPECT_EQ(edf_writer_at(handle)->record_count, 1);
-    }
-    ASSERT_EQ(edf_close_handle(handle), 0);
-    EXPECT_EQ(file_bytes(path.str()), file_bytes(reference.str()));
-}
-
-// A record left incomplete by a failure is cut off at close.
-TEST(WriteFailure, AnAbandonedRecordIsCutOffAtClose)
-{
-    const int samples_per_record = 3000;
-    const std::vector<int32_t> samples(samples_per_record, 9);
-    scratch_path path("abandoned.edf");
-    const int handle = open_writer(path.c_str(), samples_per_record, 2);
-    const size_t record = 2 * 6000 + 114;
-    {
-        FileSizeLimit limit(1024 + record + 6000 + 100);
-        ASSERT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
-        ASSERT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
-        ASSERT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
-        EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), -1);
-        limit.lift();
-        ASSERT_EQ(edf_close_handle(handle), 0);
-    }
-    const std::string bytes = file_bytes(path.str());
-    EXPECT_EQ(bytes.size(), 1024 + record);
-    EXPECT_EQ(bytes.substr(236, 8), "1       ");
-
-    auto header = std::make_unique<edf_header>();
-    ASSERT_EQ(edf_open_for_reading(path.c_str(), header.get(), edf_annotations_all), 0) << int32_t{header->file_kind};
-    EXPECT_EQ(int64_t{header->record_count}, 1);
-    EXPECT_EQ(edf_close_handle(header->file_handle), 0);
 }
 
 }  // namespace

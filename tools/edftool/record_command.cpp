@@ -1,10 +1,8 @@
 // edftool record: a demo recording made through the library's exports, as a recorder host
 // makes one: describe the channels, stream interleaved digital frames in blocks of whatever
 // size the acquisition delivers, add annotations as events happen, close.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -14,7 +12,10 @@
 #include "edftool/describe.h"
 #include "edftool/output.h"
 #include "edftool/progress_bar.h"
+#include "edftool/output_target.h"
 #include "edftool/recording.h"
+#include "edftool/result_text.h"
+#include "edftool/staged_output.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
@@ -45,14 +46,6 @@ int32_t to_digital(double value, float resolution, family f)
 // wants 25.2 s to stay 25.2 s (and not 25.1999) hands over half a unit more.
 double on_grid(double seconds) { return std::round(seconds * 10000) / 10000 + 0.00005; }
 
-// The library reports nothing when it cannot create the file; find out first, in words.
-void check_creatable(const std::string& path)
-{
-    std::FILE* probe = std::fopen(path.c_str(), "wb");
-    if (!probe) throw tool_error("cannot create " + path + ": " + std::strerror(errno));
-    std::fclose(probe);
-}
-
 void stream_frames(const record_options& options, const std::vector<ChannelDescriptor>& channels, int64_t frames)
 {
     demo_patient patient(options.rate, options.channels, options.seconds);
@@ -69,7 +62,8 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
             patient.next_frame(values.data());
             for (size_t c = 0; c < width; ++c) block.push_back(to_digital(values[c], channels[c].resolution, f));
         }
-        tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t)));
+        if (tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t))) < 0)
+            throw tool_error("writing " + options.output + " failed: the library could not write a data record");
         for (const demo_event& e : patient.take_events())
             if (tqEdfWriteAnnotation(recorder_handle, on_grid(e.onset), e.duration < 0 ? -1 : on_grid(e.duration),
                                      e.text.c_str()) != 0)
@@ -79,12 +73,13 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
     }
 }
 
-// Reads the new file back and makes sure it is what was asked for.
-std::string verify(const record_options& options)
+// Reads the new file (at `path`, still beside its place) back and makes sure it is what was
+// asked for.
+std::string verify(const record_options& options, const std::string& path)
 {
     std::unique_ptr<recording> opened;
     try {
-        opened = std::make_unique<recording>(options.output);
+        opened = std::make_unique<recording>(path);
     } catch (const refused_file& e) {
         throw tool_error("the library's recording does not open: " + e.reason);
     }
@@ -114,22 +109,23 @@ int run_record(const record_options& options)
         channels[static_cast<size_t>(c)] = ChannelDescriptor{
             1, static_cast<float>(options.rate), options.bdf ? kind.resolution_24 : kind.resolution_16, {}};
     }
-    check_creatable(options.output);
-    if (tqEdfOpenWrite(options.output.c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data()) != 0)
-        throw tool_error("the library refused the channel set-up");
+    output_rules rules;
+    rules.force = options.force;
+    staged_output out(check_output(options.output, rules));
+    // The library writes the temporary by its path, as a host names its file.
+    const int32_t opened =
+        tqEdfOpenWrite(out.temporary_path().c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data());
+    if (opened < 0) throw tool_error("the library cannot record " + options.output + ": " + result_text(opened));
     try {
         stream_frames(options, channels, frames);
     } catch (...) {
         tqEdfClose(recorder_handle);
-        std::remove(options.output.c_str());
         throw;
     }
-    tqEdfClose(recorder_handle);
-    try {
-        write_stdout(verify(options));
-    } catch (const tool_error&) {
-        std::remove(options.output.c_str());
-        throw;
-    }
+    const int32_t closed = tqEdfClose(recorder_handle);
+    if (closed < 0) throw tool_error("the library could not finish " + options.output + ": " + result_text(closed));
+    const std::string summary = verify(options, out.temporary_path());
+    out.commit();
+    write_stdout(summary);
     return 0;
 }

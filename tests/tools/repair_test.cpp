@@ -3,8 +3,6 @@
 // BioSig open. Anything that is not such a recording is refused and left as it was.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,15 +97,6 @@ void expect_biosig_opens(const std::string& path, const host_layout& layout, int
 std::string count_field(const std::string& bytes)
 {
     return bytes.substr(static_cast<size_t>(edf_field_record_count.offset), static_cast<size_t>(edf_field_record_count.width));
-}
-
-// The names in a directory, to see that nothing was left behind.
-std::vector<std::string> names_in(const std::string& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void expect_holds(const std::string& text, const std::vector<std::string>& pieces)

@@ -81,7 +81,7 @@ std::string verify(const record_options& options, const std::string& path)
     try {
         opened = std::make_unique<recording>(path);
     } catch (const refused_file& e) {
-        throw tool_error("the library's recording does not open: " + e.reason);
+        throw tool_error("the recording the library made for " + options.output + " does not open: " + e.reason);
     }
     const recording& file = *opened;
     if (file.signal_count() != options.channels)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -36,18 +37,18 @@ int open_writer(const char* path, int samples_per_record, int signals)
     return handle;
 }
 
+// Asked without opening it: opening a missing /dev/full for writing would make a plain file
+// there, and every later test of a full disk would pass or fail for the wrong reason.
 bool full_device_is_there()
 {
-    std::FILE* stream = std::fopen(full_device, "wb");
-    if (stream == nullptr) return false;
-    std::fclose(stream);
-    return true;
+    struct stat info {};
+    return stat(full_device, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 // A block larger than the stream's buffer fails at once: -1, and the signal is still due.
 TEST(WriteFailure, ABlockTheDeviceRefusesIsReportedAndTheSignalStaysDue)
 {
-    if (!full_device_is_there()) GTEST_SKIP() << "no " << full_device;
+    if (!full_device_is_there()) GTEST_SKIP() << full_device << " is not a character device here";
     const int handle = open_writer(full_device, 20000, 2);
     ASSERT_EQ(handle, 0);
     const std::vector<int32_t> samples(20000, 5);
@@ -66,7 +67,7 @@ TEST(WriteFailure, ABlockTheDeviceRefusesIsReportedAndTheSignalStaysDue)
 // examined, and the close still releases everything.
 TEST(WriteFailure, SmallRecordsOnAFullDeviceCloseCleanly)
 {
-    if (!full_device_is_there()) GTEST_SKIP() << "no " << full_device;
+    if (!full_device_is_there()) GTEST_SKIP() << full_device << " is not a character device here";
     const int handle = open_writer(full_device, 10, 1);
     const std::vector<int32_t> samples(10, -3);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), 0);

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OutputRefusal, ::testing::ValuesIn(output_kinds)
                          [](const ::testing::TestParamInfo<output_kind>& kind) { return std::string(kind.param.name); });
 
 // A few more outputs that must never be written: the input itself in any spelling, standard
-// output for a command that writes a recording, a path whose folder is missing.
+// output for a command that writes a recording, a path whose folder is missing, no path.
 TEST(OutputRefusal, TheInputStandardOutputAndAMissingFolder)
 {
     scratch_dir dir;
@@ -163,6 +163,7 @@ TEST(OutputRefusal, TheInputStandardOutputAndAMissingFolder)
         {{"repair", "@/interrupted.edf", "-o", "-"}, "not standard output"},
         {{"export", "@/in.edf", "-o", "@/missing/x.csv"}, "cannot create"},
         {{"record", "@/missing/x.edf"}, "cannot create"},
+        {{"export", "@/in.edf", "-o", ""}, "needs a file name"},
         {{"repair", "@/interrupted.edf", "--force"}, "--force requires --output"},
     };
     for (const refused_case& c : cases) {

@@ -31,6 +31,7 @@ output_target check_output(const std::string& path, const output_rules& rules)
 {
     output_target target;
     target.path = path;
+    if (path.empty()) throw tool_error("the output needs a file name");
     if (path == "-") {
         if (!rules.standard_output) throw tool_error("this command writes a file, not standard output: name a file instead of -");
         target.is_stdout = true;

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include "tools/test_files.h"
 #include "tools/tool_process.h"
@@ -60,8 +59,8 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
         EXPECT_EQ(run.err.rfind("edftool: ", 0), 0u) << shown << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << run.err;
     }
-    EXPECT_NE(access(dir.path("x.csv").c_str(), F_OK), 0);  // nothing half-written is left behind
-    EXPECT_NE(access(dir.path("x.edf").c_str(), F_OK), 0);
+    // Nothing half-written is left behind, no temporary either.
+    EXPECT_EQ(names_in(dir.path("")), (std::vector<std::string>{"demo.edf", "spoiled.edf"}));
     EXPECT_EQ(read_file(dir.path("demo.edf")).size(), read_file(dir.path("spoiled.edf")).size());
 }
 

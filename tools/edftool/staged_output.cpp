@@ -44,7 +44,10 @@ staged_output::staged_output(const output_target& target) : target_(target)
         made = temporary_.create(temporary_name(target.path, n), 0666);
         if (!made && errno != EEXIST) break;
     }
-    if (!made) throw tool_error("cannot create " + target.path + ": " + std::strerror(errno));
+    if (!made)
+        throw tool_error((target.replaces ? "cannot create a file beside " + target.path + " to take its place: "
+                                          : "cannot create " + target.path + ": ") +
+                         std::strerror(errno));
     if (target.replaces) temporary_.take_owner_and_mode(target.owner, target.group, target.mode);
 }
 

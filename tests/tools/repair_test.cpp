@@ -235,8 +235,10 @@ TEST(Repair, SyncsTheRepairedFileAndTheBackupBeforeTheMoveAndTheFolderAfter)
     host_plan plan;
     plan.frames = 3500;
     record_and_kill(dir.path("rec"), plan);
+    // The leak checker of a sanitizer build cannot work under a tracer: it is left out of this run.
     process_result traced = run_program(STRACE_PATH, {"-s", "4096", "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
-                                                      "-o", traces.path("trace"), EDFTOOL_PATH, "repair", dir.path("rec")});
+                                                      "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", traces.path("trace"),
+                                                      EDFTOOL_PATH, "repair", dir.path("rec")});
     if (traced.status != 0 && traced.err.find("ptrace") != std::string::npos)
         GTEST_SKIP() << "strace cannot trace here: " << traced.err;
     ASSERT_EQ(traced.status, 0) << traced.err;

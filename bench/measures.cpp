@@ -375,22 +375,26 @@ void measure_memory(const bench_plan& plan, std::vector<result_row>* rows)
     const int64_t read_large = median_peak([&] { return child_peak_kib({"child-read", large_written}); });
     std::remove(large_written.c_str());
 
-    // The only thing allowed to grow with the recording is the annotation list. It grows in
-    // steps, and a reallocation may hold the old block beside the new one for a moment: its
-    // peak is its last block and the one before.
+    // The only thing allowed to grow with the recording is the annotation list (and, read, the
+    // blocks of its texts). It doubles, and a reallocation may hold the old array beside the
+    // new one for a moment: its peak is its last array and the one before.
     auto list_peak_kib = [](int64_t count, size_t entry) {
-        const int64_t step = edf_annotation_list_step;
-        const int64_t capacity = (count + step - 1) / step * step;
-        const int64_t previous = capacity > step ? capacity - step : 0;
-        return static_cast<double>(capacity + previous) * static_cast<double>(entry) / 1024.0;
+        int64_t capacity = count > 0 ? edf_annotation_list_first : 0;
+        while (capacity < count) capacity *= 2;
+        return static_cast<double>(capacity + capacity / 2) * static_cast<double>(entry) / 1024.0;
     };
+    int64_t text_bytes = 0;
+    for (int64_t k = 0; k < large.annotations(); ++k) text_bytes += static_cast<int64_t>(annotation_text(k).size());
+    const double text_blocks_kib =
+        static_cast<double>(text_bytes / edf_annotation_text_block_bytes + 1) * edf_annotation_text_block_bytes / 1024.0;
     struct side {
         const char* name;
         int64_t small_peak, large_peak;
         double list_peak;
     };
     const side sides[] = {
-        {"read", read_small, read_large, list_peak_kib(large.annotations(), sizeof(edf_read_annotation_entry))},
+        {"read", read_small, read_large,
+         list_peak_kib(large.annotations(), sizeof(edf_read_annotation_entry)) + text_blocks_kib},
         {"write", write_small, write_large, list_peak_kib(large.annotations(), sizeof(edf_write_annotation_entry))},
     };
     for (const side& s : sides) {

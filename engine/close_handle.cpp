@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/handle_table.h"
+#include "engine/read/annotation_list.h"
 #include "engine/write/finish_file.h"
 
 int edf_close_handle(int handle)
@@ -17,8 +18,7 @@ int edf_release_handle(int handle)
 {
     edf_file* file = edf_file_at(handle);
     if (file == nullptr) return -1;
-    std::free(edf_read_annotation_lists[handle]);
-    edf_read_annotation_lists[handle] = nullptr;
+    edf_release_annotation_list(&edf_read_annotation_lists[handle]);
     std::free(edf_write_annotation_lists[handle]);
     edf_write_annotation_lists[handle] = nullptr;
     if (file->stream != nullptr) std::fclose(file->stream);  // errors of the close are not reported

@@ -10,6 +10,7 @@
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
 #include "engine/header_layout.h"
+#include "engine/read/annotation_list.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
@@ -228,10 +229,12 @@ TEST_F(FinishFile, AReadersCloseOnlyReleases)
     auto* reader = static_cast<edf_file*>(std::calloc(1, sizeof(edf_file)));
     reader->stream = std::fopen(path.c_str(), "rb");
     edf_open_files[3] = reader;
-    edf_read_annotation_lists[3] = static_cast<edf_read_annotation_entry*>(std::calloc(2, sizeof(edf_read_annotation_entry)));
+    const unsigned char text[] = "kept until the close";
+    ASSERT_TRUE(edf_append_annotation(&edf_read_annotation_lists[3], 0, nullptr, 0, text, sizeof text - 1));
     ++edf_open_count;
     EXPECT_EQ(closed(3), "contents");
-    EXPECT_EQ(edf_read_annotation_lists[3], nullptr);
+    EXPECT_EQ(edf_read_annotation_lists[3].entries, nullptr);
+    EXPECT_EQ(edf_read_annotation_lists[3].blocks, nullptr);
 }
 
 }  // namespace

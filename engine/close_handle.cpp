@@ -4,14 +4,20 @@
 
 #include "engine/handle_table.h"
 #include "engine/read/annotation_list.h"
+#include "engine/result_codes.h"
 #include "engine/write/finish_file.h"
 
 int edf_close_handle(int handle)
 {
     edf_file* file = edf_file_at(handle);
     if (file == nullptr) return -1;
-    if (file->is_writer != 0 && edf_finish_written_file(file, handle) != 0) return -1;
-    return edf_release_handle(handle);
+    int finished = 0;
+    if (file->is_writer != 0) {
+        finished = edf_finish_written_file(file, handle);
+        if (finished == edf_error_argument) return edf_error_argument;  // no header: the handle stays open
+    }
+    const int released = edf_release_handle(handle);
+    return finished != 0 ? finished : released;
 }
 
 int edf_release_handle(int handle)

@@ -163,6 +163,22 @@ TYPED_TEST(WrittenFilesInBiosig, ReadsFractionalRecordDurations)
     expect_biosig_reads<TypeParam>({1562, {{"Pressure", 4, high, low}}, 20, {{0.0, -1, "first"}, {0.25, -1, "late"}}});
 }
 
+// More annotations than records: several share a record's slot, and both readers take every
+// one, in order.
+TYPED_TEST(WrittenFilesInBiosig, ReadsAnnotationsPackedSeveralToARecord)
+{
+    const int32_t high = TypeParam::digital_high;
+    const int32_t low = TypeParam::digital_low;
+    std::vector<Annotation> events, long_texts;
+    for (int k = 0; k < 40; ++k) {
+        events.push_back({k * 0.5, k % 3 == 0 ? 0.25 : -1, "Event " + std::to_string(k)});
+        long_texts.push_back({k * 0.5 + 0.25, -1, std::string(40, static_cast<char>('A' + k % 26))});
+    }
+    expect_biosig_reads<TypeParam>({100000, {{"Pressure", 10, high, low}}, 20, events});
+    // Forty characters, the most the queue keeps: two fill a slot, so 20 records hold 40.
+    expect_biosig_reads<TypeParam>({100000, {{"Pressure", 10, high, low}}, 20, long_texts});
+}
+
 // Closed without samples: one record of zeros per annotation keeps every annotation.
 TYPED_TEST(WrittenFilesInBiosig, ReadsAFileClosedWithAnnotationsButNoSamples)
 {

@@ -12,6 +12,7 @@
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
 #include "engine/read/open_read.h"
+#include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
@@ -57,7 +58,7 @@ TEST(WriteFailure, ABlockTheDeviceRefusesIsReportedAndTheSignalStaysDue)
         EXPECT_EQ(edf_writer_at(handle)->record_count, 0);
     }
     EXPECT_EQ(edf_queue_annotation(handle, 0, -1, "lost"), 0);
-    EXPECT_EQ(edf_close_handle(handle), 0);
+    EXPECT_EQ(edf_close_handle(handle), edf_error_write);  // the annotation did not reach the file
     EXPECT_EQ(edf_open_count, 0);
     EXPECT_EQ(edf_write_annotation_lists[handle], nullptr);
 }
@@ -72,12 +73,25 @@ TEST(WriteFailure, SmallRecordsOnAFullDeviceCloseCleanly)
     for (int r = 0; r < 3; ++r) EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
     EXPECT_EQ(edf_writer_at(handle)->record_count, 3);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(edf_queue_annotation(handle, k, k, "note"), 0);
-    EXPECT_EQ(edf_close_handle(handle), 0);
+    EXPECT_EQ(edf_close_handle(handle), edf_error_write);  // the annotations did not reach the file
     EXPECT_EQ(edf_open_count, 0);
 
     const int empty = open_writer(full_device, 10, 0);
     EXPECT_EQ(edf_queue_annotation(empty, 1, -1, "only"), 0);
-    EXPECT_EQ(edf_close_handle(empty), 0);
+    EXPECT_EQ(edf_close_handle(empty), edf_error_write);
+    EXPECT_EQ(edf_open_count, 0);
+}
+
+// Annotations that did not reach the file at all outweigh those that found no slot.
+TEST(WriteFailure, AFailedLayingWinsOverDroppedAnnotations)
+{
+    if (!full_device_is_there()) GTEST_SKIP() << "no " << full_device;
+    const int handle = open_writer(full_device, 10, 1);
+    const std::vector<int32_t> samples(10, 0);
+    EXPECT_EQ(edf_put_digital_samples(handle, samples.data()), 0);
+    const std::string text(40, 't');
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(edf_queue_annotation(handle, k, -1, text.c_str()), 0);  // two fit
+    EXPECT_EQ(edf_close_handle(handle), edf_error_write);
     EXPECT_EQ(edf_open_count, 0);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/handle_table.h"
 #include "engine/header_layout.h"
 #include "engine/number_format.h"
+#include "engine/read/annotation_list.h"
 #include "engine/read/header_steps.h"
 #include "engine/read/open_read.h"
 #include "engine/read/record_annotations.h"
@@ -48,7 +49,7 @@ using record_ptr = std::unique_ptr<edf_file, record_freer>;
 // The annotations found while walking; only whether they are sound matters.
 struct scratch_list {
     edf_annotation_list list{};
-    ~scratch_list() { std::free(list.entries); }
+    ~scratch_list() { edf_release_annotation_list(&list); }
 };
 
 recovery_survey refused(const std::string& reason)
@@ -121,7 +122,7 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* reco
             break;
         }
         recording->kept_records = i + 1;
-        found.list.count = 0;
+        edf_clear_annotation_list(&found.list);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
@@ -53,6 +54,14 @@ std::string testFilePath(const std::string& suffix)
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return path.string();
+}
+
+std::string testFolder(const std::string& suffix)
+{
+    const std::filesystem::path folder = std::filesystem::path("interface_files") / (currentTestName() + suffix);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
 }
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
@@ -115,6 +124,34 @@ OpenWriteResult openWrite(const std::string& path, int32_t bdf24,
                                           descriptors.data());
     return {result, capture.finish()};
 }
+
+bool operator==(const HostAnnotation& a, const HostAnnotation& b)
+{
+    return a.onset == b.onset && a.duration == b.duration && a.text == b.text;
+}
+
+std::ostream& operator<<(std::ostream& out, const HostAnnotation& annotation)
+{
+    return out << std::setprecision(17) << "{" << annotation.onset << ", " << annotation.duration << ", \"" << annotation.text << "\"}";
+}
+
+std::vector<HostAnnotation> annotationsOf(int32_t handle)
+{
+    std::vector<HostAnnotation> annotations;
+    for (int32_t index = 0;; ++index) {
+        HostAnnotation annotation{};
+        char text[TQEDF_ANNOTATION_TEXT_BYTES + 1] = {};
+        if (tqEdfReadAnnotation(handle, index, &annotation.onset, &annotation.duration, text,
+                                TQEDF_ANNOTATION_TEXT_BYTES) != 0) {
+            return annotations;
+        }
+        annotation.text = text;
+        annotations.push_back(annotation);
+    }
+}
+
+// The reader keeps times in ticks of 100 ns and hands out ticks x 1e-7.
+double secondsOfUnits(int64_t units) { return static_cast<double>(units * 1000) * 1e-7; }
 
 HeaderView::HeaderView(std::string bytes) : bytes_(std::move(bytes)) {}
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 // A path under the test's working directory, unique to the running test and `suffix`; any
 // file left there by an earlier run is removed.
 std::string testFilePath(const std::string& suffix = ".edf");
+// An empty folder under the test's working directory, unique to the running test and `suffix`;
+// whatever an earlier run left in it is removed.
+std::string testFolder(const std::string& suffix);
 
 bool fileExists(const std::string& path);
 std::string readFileBytes(const std::string& path);
@@ -42,6 +46,19 @@ struct OpenWriteResult {
 };
 OpenWriteResult openWrite(const std::string& path, int32_t bdf24,
                           const std::vector<ChannelDescriptor>& channels);
+
+// Every annotation of the file open for reading under `handle`, through tqEdfReadAnnotation
+// from index 0 until it refuses an index.
+struct HostAnnotation {
+    double onset;
+    double duration;
+    std::string text;
+};
+bool operator==(const HostAnnotation& a, const HostAnnotation& b);
+std::ostream& operator<<(std::ostream& out, const HostAnnotation& annotation);
+std::vector<HostAnnotation> annotationsOf(int32_t handle);
+// The onset or duration tqEdfReadAnnotation gives for a time stored in units of 0.0001 s.
+double secondsOfUnits(int64_t units);
 
 // The header of a written file, field by field, trailing spaces removed.
 class HeaderView {

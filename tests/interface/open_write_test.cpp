@@ -286,7 +286,8 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
     running.finish();
 }
 
-// With every handle in use there is no file: -4, and the next open after a close works.
+// With every handle in use there is no file: -4 (and -1 for a file to read), and the next open
+// after a close works.
 TEST(OpenWrite, AllHandlesInUseGiveTheEnginesCode)
 {
     RunningRecording running;  // handle 0
@@ -303,6 +304,15 @@ TEST(OpenWrite, AllHandlesInUseGiveTheEnginesCode)
     const std::string path = testFilePath("_65th");
     EXPECT_EQ(openWrite(path, 0, channels(1, 10.0f)).result, -4);
     EXPECT_FALSE(fileExists(path));
+    // A file to read finds no handle either; the host's buffers stay as they are.
+    writeFileBytes(path, bytes);
+    std::vector<unsigned char> general(TQEDF_GENERAL_BYTES, 0xAB);
+    std::vector<unsigned char> signals(TQEDF_SIGNAL_INFO_BYTES, 0xAB);
+    EXPECT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), -1);
+    EXPECT_EQ(general, std::vector<unsigned char>(TQEDF_GENERAL_BYTES, 0xAB));
+    EXPECT_EQ(signals, std::vector<unsigned char>(TQEDF_SIGNAL_INFO_BYTES, 0xAB));
+    EXPECT_EQ(tqEdfClose(63), 0);
+    EXPECT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 63);
     for (int32_t handle = 1; handle < 64; ++handle) EXPECT_EQ(tqEdfClose(handle), 0);
     running.finish();
 }

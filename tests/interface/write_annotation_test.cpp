@@ -13,7 +13,8 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// A one-channel recording of `records` one-second records at 1 sample per second.
+// A one-channel recording of `records` one-second records at 1 sample per second; each record's
+// annotation slot holds 114 bytes.
 void openRecording(const std::string& path, int records)
 {
     ASSERT_EQ(openWrite(path, 0, channels(1, 1.0f)).result, 0);
@@ -93,6 +94,54 @@ TEST(WriteAnnotation, RefusesTimesTheQueueCannotHold)
     }
     ASSERT_EQ(tqEdfClose(0), 0);
     EXPECT_EQ(annotationSlot(readFileBytes(path), 0), timeKeepingBytes("+0"));  // nothing queued
+}
+
+// Reopens the closed recording at `path` through the exports and gives its annotations.
+std::vector<HostAnnotation> annotationsReadBack(const std::string& path)
+{
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    EXPECT_EQ(tqEdfOpenRead(path.c_str(), &header, infos.data()), 0);
+    const std::vector<HostAnnotation> annotations = annotationsOf(0);
+    EXPECT_EQ(+header.annotation_count, int64_t(annotations.size()));
+    EXPECT_EQ(tqEdfClose(0), 0);
+    return annotations;
+}
+
+// More annotations than records: the close packs several into a record, and none is lost.
+TEST(WriteAnnotation, MoreAnnotationsThanRecordsAllReadBackInOrder)
+{
+    const std::string path = testFilePath();
+    openRecording(path, 20);
+    std::vector<HostAnnotation> queued;
+    for (int k = 0; k < 40; ++k) {
+        // Every tenth text takes the 40 bytes kept; every third annotation lasts 0.25 s.
+        const std::string text = k % 10 == 9 ? std::string(40, char('A' + k / 10)) : "Marker " + std::to_string(k);
+        const bool lasting = k % 3 == 0;
+        EXPECT_EQ(tqEdfWriteAnnotation(0, 0.5 * k, lasting ? 0.25 : -1.0, text.c_str()), 0);
+        queued.push_back({secondsOfUnits(5000 * k), lasting ? secondsOfUnits(2500) : 0.0, text});
+    }
+    ASSERT_EQ(tqEdfClose(0), 0);
+    EXPECT_EQ(annotationsReadBack(path), queued);
+}
+
+// Annotations beyond the room of every record's slot: the close says so with -15, and the file
+// opens with those that fit, the first ones queued, in queue order.
+TEST(WriteAnnotation, AnnotationsBeyondTheFilesRoomGiveMinusFifteen)
+{
+    const std::string path = testFilePath();
+    openRecording(path, 3);
+    std::vector<HostAnnotation> queued;
+    for (int k = 0; k < 8; ++k) {
+        // Texts of 40 bytes: two fit into a record's slot behind its time stamp, a third does not.
+        const std::string text = "Annotation " + std::to_string(k) + std::string(28, '.');
+        // Onsets run backwards, so that the order kept is the queue's and not the time's.
+        EXPECT_EQ(tqEdfWriteAnnotation(0, 0.25 * (8 - k), -1.0, text.c_str()), 0);
+        queued.push_back({secondsOfUnits(2500 * (8 - k)), 0.0, text});
+    }
+    EXPECT_EQ(tqEdfClose(0), -15);
+    queued.resize(6);
+    EXPECT_EQ(annotationsReadBack(path), queued);
 }
 
 }  // namespace

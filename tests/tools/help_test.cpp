@@ -25,9 +25,10 @@ TEST(Help, EachCommandHasItsOwnWithItsOptionsAndAnExample)
         {"plot", {"FILE", "--output", "--force", "--signals", "--from", "--to", "--width"}},
         {"record", {"OUT", "--force", "--bdf", "--seconds", "--rate", "--channels"}},
         {"repair", {"FILE", "--output", "--force"}},
+        {"anonymize", {"FILE", "--output", "--force", "--shift-days", "--start-placeholder", "--recording-keep", "--clear-recording"}},
     };
     const std::vector<std::string> every_option = {"--json", "--csv", "--quiet", "--output", "--signals", "--width",
-                                                   "--bdf", "--seconds"};
+                                                   "--bdf", "--seconds", "--shift-days", "--clear-recording"};
     for (const command_help& c : commands) {
         SCOPED_TRACE(c.command);
         process_result help = run_edftool({c.command, "--help"});

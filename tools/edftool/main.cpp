@@ -1,6 +1,6 @@
 // edftool: look into EDF, EDF+, BDF and BDF+ recordings, check them, export and plot their
-// signals, repair an interrupted recording, and make a demo recording through the library as a
-// recorder host would.
+// signals, repair an interrupted recording, anonymize a copy, and make a demo recording through
+// the library as a recorder host would.
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
@@ -75,8 +75,8 @@ const char* const times_note =
 
 int run(int argc, char** argv)
 {
-    CLI::App app{"Look into EDF, EDF+, BDF and BDF+ recordings, check, export, plot and repair them, and make a\n"
-                 "demo recording.",
+    CLI::App app{"Look into EDF, EDF+, BDF and BDF+ recordings, check, export, plot, repair and anonymize them,\n"
+                 "and make a demo recording.",
                  "edftool"};
     app.require_subcommand(1, 1);
     app.set_version_flag("--version", version_line(), "the version of edftool and of the library");
@@ -175,6 +175,30 @@ int run(int argc, char** argv)
                            "It takes an EDF+ or BDF+ file whose header gives \"-1\" data records, keeps its complete, sound\n"
                            "records and writes their number into the header. Run it only once the host has stopped.");
 
+    anonymize_options anonymize;
+    int shift_days = 0;
+    CLI::App* anonymize_command = app.add_subcommand("anonymize", "a copy without the patient's identification, the samples and annotations unchanged");
+    anonymize_command->add_option("FILE", anonymize.file, "the recording")->required();
+    anonymize_command->add_option("-o,--output", anonymize.output, "the anonymized copy (a new file)")->required();
+    add_force(*anonymize_command, anonymize.force);
+    CLI::Option* shift = anonymize_command->add_option("--shift-days", shift_days, "move the start date by N days (negative: earlier)")
+        ->check(whole_within(-100000, 100000, ""))
+        ->type_name("N");
+    anonymize_command->add_flag("--start-placeholder", anonymize.start_placeholder,
+                                "set the start date to the EDF+ placeholder for an unknown date: 01.01.85, \"Startdate X\"")
+        ->excludes(shift);
+    CLI::Option* keep = anonymize_command->add_flag("--recording-keep", "keep the recording identification as it is (the default)");
+    anonymize_command->add_flag("--clear-recording", anonymize.clear_recording,
+                                "replace the administration code, technician and equipment with \"X\" and drop the additional text")
+        ->excludes(keep);
+    anonymize_command->footer("Examples:\n"
+                              "  edftool anonymize night.edf -o shared.edf\n"
+                              "  edftool anonymize night.edf -o shared.edf --shift-days -41 --clear-recording\n\n"
+                              "The patient identification becomes \"X X X X\" (code, sex, birthdate and name unknown, nothing\n"
+                              "after them), or \"X\" in a plain EDF or BDF file. Only the first 256 bytes of the header change:\n"
+                              "the signal headers, samples and annotations are copied byte for byte. Annotation texts are kept\n"
+                              "as they are; look at them with 'edftool annotations' before sharing the file.");
+
     // The command a usage error concerns, for the help it points to.
     std::string named;
     std::string commands;
@@ -198,6 +222,10 @@ int run(int argc, char** argv)
         if (*check_command) return run_check(check);
         if (*record_command) return run_record(record);
         if (*repair_command) return run_repair(repair);
+        if (*anonymize_command) {
+            if (shift->count() > 0) anonymize.shift_days = shift_days;
+            return run_anonymize(anonymize);
+        }
         return run_plot(plot);
     } catch (const usage_error& e) {
         return usage_failure(e.what(), named);

@@ -16,7 +16,8 @@ cmake --build build/release -j "$(nproc)"
 tool=build/release/tools/edftool
 mkdir -p out
 echo "== recording out/demo.edf through the library"
-"$tool" record out/demo.edf --seconds 60 --channels 6
+# --force: each run makes the demo afresh, replacing the one of the run before.
+"$tool" record out/demo.edf --force --seconds 60 --channels 6
 echo
 echo "== edftool info out/demo.edf"
 "$tool" info out/demo.edf
@@ -24,6 +25,6 @@ echo
 echo "== edftool annotations out/demo.edf"
 "$tool" annotations out/demo.edf
 echo
-"$tool" plot out/demo.edf -o out/demo.svg
-"$tool" plot out/demo.edf -o out/demo-detail.svg --from 23 --to 29
+"$tool" plot out/demo.edf -o out/demo.svg --force
+"$tool" plot out/demo.edf -o out/demo-detail.svg --force --from 23 --to 29
 echo "== drawn: out/demo.svg (all 60 s) and out/demo-detail.svg (23-29 s); open them in a browser"

@@ -34,6 +34,13 @@ TEST(Check, SaysWhyEachSpoiledFileIsRefused)
         {"cut_header", [](std::string& b) { b.resize(600); }, {"600 bytes", "needs 1536"}},
         {"tiny", [](std::string& b) { b.resize(100); }, {"100 bytes", "fewer than the 256"}},
         {"discontinuous", [](std::string& b) { b.replace(edf_field_reserved.offset, 5, "EDF+D"); }, {"discontinuous"}},
+        // The record count a writer leaves until its close: repair can make the file whole.
+        {"never_closed", [](std::string& b) { b.replace(edf_field_record_count.offset, 8, "-1      "); },
+         {"number of data records is \"-1\"", "host stopped before closing it: 'edftool repair ", "can recover its 20 complete data records (20 s)"}},
+        {"never_closed_nor_begun", [](std::string& b) {
+             b.replace(edf_field_record_count.offset, 8, "-1      ");
+             b.resize(static_cast<size_t>(256 * (signal_count_of(b) + 1) + 100));
+         }, {"\"-1\"", "edftool repair cannot recover it: it holds no complete data record"}},
     };
     for (const spoiled_case& c : cases) {
         std::string bytes = good;
@@ -46,6 +53,33 @@ TEST(Check, SaysWhyEachSpoiledFileIsRefused)
         EXPECT_EQ(check.out.rfind(path + ": refused: ", 0), 0u) << check.out;
         for (const std::string& piece : c.reason) EXPECT_NE(check.out.find(piece), std::string::npos) << c.name << ": " << check.out;
         EXPECT_EQ(check.err, "") << c.name;
+    }
+}
+
+// A file marked EDF+ or BDF+ in its reserved field but without an annotation signal is often a
+// plain file marked by mistake: check says that the mark is what asks for the signal.
+TEST(Check, SaysThatTheReservedFieldClaimsPlusWhenTheAnnotationSignalIsMissing)
+{
+    scratch_dir dir;
+    for (const char* kind : {"EDF", "BDF"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = dir.path(std::string(kind) + ".edf");
+        std::vector<std::string> options{"--seconds", "2", "--channels", "2"};
+        if (std::string(kind) == "BDF") options.push_back("--bdf");
+        record_demo(path, options);
+        std::string bytes = read_file(path);
+        const int signals = signal_count_of(bytes);
+        for (int s = 0; s < signals; ++s) {
+            const std::string label = bytes.substr(static_cast<size_t>(256 + 16 * s), 16);
+            if (label.find("Annotations") != std::string::npos) put_signal_field(bytes, edf_field_label, s, "Notes");
+        }
+        write_file(path, bytes);
+        process_result check = run_edftool({"check", path});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find(std::string("needs a signal labelled \"") + kind + " Annotations\""), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(std::string("it is the header's reserved field, beginning \"") + kind + "+C\", that claims " + kind + "+"),
+                  std::string::npos)
+            << check.out;
     }
 }
 

@@ -36,21 +36,32 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
         {{"info", "@/spoiled.edf"}, 1, "digital minimum"},
         {{"info", "@/" + repeated("./", 520) + "demo.edf"}, 1, "longer than the 1023 bytes"},
         {{"annotations", "@/spoiled.edf", "--json"}, 1, "digital minimum"},
-        {{"export", "@/demo.edf"}, 2, "--output is required"},
-        {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "Nope"}, 1, "no signal 'Nope'"},
-        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "5"}, 1, "after the recording's end"},
-        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "1", "--to", "0.5"}, 1, "must come before"},
         {{"export", "@/demo.edf", "-o", "@/demo.edf"}, 1, "is the recording being read"},
         {{"export", "@/demo.edf", "-o", "@/no/such/dir/x.csv"}, 1, "cannot create"},
-        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--width", "10"}, 2, "--width"},
+        {{"record", "@/no/such/dir/x.edf"}, 1, "cannot create"},
+        {{"record", "@/x.edf", "--channels", "500", "--rate", "1000", "--seconds", "1"}, 1, "choose a rate that is a multiple of"},
+        // Usage errors: an option missing, unknown or excluded, or a value that does not fit.
+        {{"export", "@/demo.edf"}, 2, "--output is required"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "abc"}, 2, "--from: 'abc' is not a number"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "nan"}, 2, "--from: 'nan' is not a number"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--to", "inf"}, 2, "--to: 'inf' is not a number"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--to", "1e300"}, 2, "--to: '1e300' is outside"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "5"}, 2, "after the recording's end"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "1", "--to", "0.5"}, 2, "must come before"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "Nope"}, 2, "no signal 'Nope'"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "1,3"}, 2, "no signal 3 in"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--signals", "2-1"}, 2, "the range 2-1 runs backwards"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--signals", "Pulse,1-3"}, 2, "the range 1-3 goes beyond the signals"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--width", "10"}, 2, "--width: '10' is outside 300 to 20000"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--width", "nan"}, 2, "--width: 'nan' is not a whole number"},
         {{"annotations", "@/demo.edf", "--json", "--csv"}, 2, "excludes"},
         {{"info", "--frob", "@/demo.edf"}, 2, "--frob"},
         {{"frob"}, 2, "no command 'frob'"},
         {{}, 2, "subcommand is required"},
-        {{"record", "@/no/such/dir/x.edf"}, 1, "cannot create"},
-        {{"record", "@/x.edf", "--rate", "0"}, 2, "--rate"},
+        {{"record", "@/x.edf", "--rate", "0"}, 2, "--rate: '0' is outside 1 to 100000"},
+        {{"record", "@/x.edf", "--rate", "1e2"}, 2, "--rate: '1e2' is not a whole number"},
+        {{"record", "@/x.edf", "--seconds", "nan"}, 2, "--seconds: 'nan' is not a number"},
         {{"record", "@/x.edf", "--channels", "512"}, 2, "--channels"},
-        {{"record", "@/x.edf", "--channels", "500", "--rate", "1000", "--seconds", "1"}, 1, "choose a rate that is a multiple of"},
     };
     for (const failure_case& c : cases) {
         std::vector<std::string> arguments;
@@ -66,6 +77,14 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
         EXPECT_EQ(lines_of(run.err).size(), 1u) << shown << run.err;
         EXPECT_EQ(run.err.rfind("edftool: ", 0), 0u) << shown << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << run.err;
+        // A usage error points to the help of its command.
+        const bool command = !c.arguments.empty() && c.arguments[0] != "frob";
+        if (c.status == 2) {
+            EXPECT_NE(run.err.find(command ? "(run 'edftool " + c.arguments[0] + " --help' for its options)\n"
+                                           : "(run 'edftool --help' for the commands)\n"),
+                      std::string::npos)
+                << shown << run.err;
+        }
     }
     // Nothing half-written is left behind, no temporary either.
     EXPECT_EQ(names_in(dir.path("")), (std::vector<std::string>{"demo.edf", "spoiled.edf"}));

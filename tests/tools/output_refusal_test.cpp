@@ -36,6 +36,7 @@ const writing_command writing_commands[] = {
     {"export", [](const inputs& in, const std::string& out) { return std::vector<std::string>{"export", in.recording, "-o", out}; }},
     {"plot", [](const inputs& in, const std::string& out) { return std::vector<std::string>{"plot", in.recording, "-o", out}; }},
     {"repair", [](const inputs& in, const std::string& out) { return std::vector<std::string>{"repair", in.interrupted, "-o", out}; }},
+    {"anonymize", [](const inputs& in, const std::string& out) { return std::vector<std::string>{"anonymize", in.recording, "-o", out, "--shift-days", "1"}; }},
 };
 
 std::string failure(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
@@ -159,6 +160,8 @@ TEST(OutputRefusal, TheInputStandardOutputAndAMissingFolder)
         {{"export", "@/in.edf", "-o", "@/./in.edf", "--force"}, "is the recording being read"},
         {{"plot", "@/in.edf", "-o", "@/hard.edf", "--force"}, "is the recording being read"},
         {{"repair", "@/interrupted.edf", "-o", "@/interrupted.edf", "--force"}, "is the recording being read"},
+        {{"anonymize", "@/in.edf", "-o", "@/hard.edf", "--force"}, "is the recording being read"},
+        {{"anonymize", "@/in.edf", "-o", "-"}, "not standard output"},
         {{"record", "-"}, "not standard output"},
         {{"repair", "@/interrupted.edf", "-o", "-"}, "not standard output"},
         {{"export", "@/in.edf", "-o", "@/missing/x.csv"}, "cannot create"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/edf_builder.h"
 #include "tools/test_files.h"
 #include "tools/tool_process.h"
 
@@ -59,6 +60,21 @@ TEST(Export, OneRateGivesOneRowPerSampleOnItsGrid)
     for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
 }
 
+// Numbers, ranges of numbers and labels mix, in the order given, each signal once.
+TEST(Export, SignalsAreNamedByNumberRangeAndLabelInTheOrderGiven)
+{
+    scratch_dir dir;
+    record_demo(dir.path("demo.edf"), {"--seconds", "1", "--channels", "8"});
+    process_result csv = run_edftool({"export", dir.path("demo.edf"), "-o", "-", "--to", "0.01", "--signals", "3-4,Pulse, 7,1-2,ch 8"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(lines_of(csv.out)[0], "time (s),CH 3 (mV),CH 4 (mV),Pulse (V),CH 7 (mV),Pressure (mmHg),CH 8 (mV)");
+    process_result svg = run_edftool({"plot", dir.path("demo.edf"), "-o", "-", "--signals", "5-8,2"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    size_t lanes = 0;
+    for (size_t at = svg.out.find("<polyline"); at != std::string::npos; at = svg.out.find("<polyline", at + 1)) ++lanes;
+    EXPECT_EQ(lanes, 5u);
+}
+
 TEST(Annotations, TextJsonAndCsvListTheSameAnnotations)
 {
     scratch_dir dir;
@@ -95,6 +111,66 @@ TEST(Annotations, TextJsonAndCsvListTheSameAnnotations)
     std::vector<std::string> text_lines = lines_of(text.out);
     ASSERT_EQ(text_lines.size(), list.size() + 1);
     EXPECT_NE(text_lines[1].find("Recording started"), std::string::npos);
+}
+
+// The output stays what a program reading it expects; standard error says why it is empty.
+TEST(Annotations, AFileWithoutAnySaysSoAndGivesAnEmptyList)
+{
+    scratch_dir dir;
+    write_two_rate_file(dir.path("plus.edf"));
+    std::string plain = read_file(dir.path("plus.edf"));
+    plain.replace(edf_field_reserved.offset, 5, "     ");
+    write_file(dir.path("plain.edf"), plain);
+    struct empty_case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::vector<empty_case> cases = {{{}, "onset/s  duration/s  text\n"}, {{"--json"}, "[]\n"}, {{"--csv"}, "onset,duration,text\n"}};
+    for (const char* name : {"plus.edf", "plain.edf"}) {
+        for (const empty_case& c : cases) {
+            std::vector<std::string> words{"annotations", dir.path(name)};
+            words.insert(words.end(), c.options.begin(), c.options.end());
+            SCOPED_TRACE(words.back());
+            process_result run = run_edftool(words);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, c.out);
+            const std::string says = "edftool: " + dir.path(name) + " holds no annotations" +
+                                     (std::string(name) == "plain.edf" ? " (a plain EDF file has none)" : "") + "\n";
+            EXPECT_EQ(run.err, says);
+        }
+    }
+}
+
+// The start in ISO 8601: the header's date and time with the first record's fraction added,
+// which may be negative and then reach back into the day before.
+TEST(Info, JsonGivesTheStartInIso8601WithItsFraction)
+{
+    struct start_case {
+        const char* date;
+        const char* time;
+        int64_t fraction;  // ticks
+        const char* iso;
+    };
+    const std::vector<start_case> cases = {
+        {"22.12.26", "16.12.16", 1234567, "2026-12-22T16:12:16.1234567"},
+        {"22.12.26", "16.12.16", 0, "2026-12-22T16:12:16"},
+        {"22.12.26", "16.12.16", 5000000, "2026-12-22T16:12:16.5"},
+        {"01.01.00", "00.00.00", -2500000, "1999-12-31T23:59:59.75"},
+    };
+    scratch_dir dir;
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        edf_test::file_builder file(edf_test::file_kind::edf_plus);
+        file.start(c.date, c.time).recording("Startdate X X X X").start_fraction(c.fraction);
+        const std::vector<uint8_t> bytes = file.bytes();
+        write_file(dir.path("start.edf"), std::string(bytes.begin(), bytes.end()));
+        process_result info = run_edftool({"info", "--json", dir.path("start.edf")});
+        ASSERT_EQ(info.status, 0) << info.err;
+        nlohmann::json facts = nlohmann::json::parse(info.out);
+        EXPECT_EQ(facts["start"], c.iso);
+        EXPECT_EQ(facts["start_fraction_seconds"], static_cast<double>(c.fraction) / 1e7);
+        EXPECT_EQ(facts["record_count"], 3);
+    }
 }
 
 size_t count_of(const std::string& text, const std::string& piece)

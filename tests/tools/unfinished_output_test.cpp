@@ -49,6 +49,7 @@ TEST(UnfinishedOutput, ADiskThatFillsUpLeavesNothingHalfMade)
         {"export_over_a_file", {"export", "@/in.edf", "-o", "@/old.csv", "--force"}, 64 << 10, "old.csv failed: File too large"},
         {"plot", {"plot", "@/in.edf", "-o", "@/out.svg"}, 16 << 10, "out.svg failed: File too large"},
         {"record", {"record", "@/out.edf", "--seconds", "20"}, 16 << 10, "out.edf"},
+        {"anonymize", {"anonymize", "@/in.edf", "-o", "@/out.edf"}, 16 << 10, "out.edf failed: File too large"},
         {"repair_into_a_new_file", {"repair", "@/cut.edf", "-o", "@/out.edf"}, 8 << 10, "out.edf failed: File too large"},
         {"repair_in_place", {"repair", "@/cut.edf"}, 8 << 10, "cut.edf failed: File too large"},
         {"repair_in_place_backup", {"repair", "@/cut.edf"}, repaired + 1000, "cut.edf.bak failed: File too large"},

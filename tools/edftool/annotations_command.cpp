@@ -1,6 +1,8 @@
 // edftool annotations: onset, duration and text of every annotation, as text, JSON or CSV.
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "edftool/commands.h"
 #include "edftool/output.h"
 #include "edftool/recording.h"
@@ -11,7 +13,6 @@ namespace {
 
 std::string plain(const recording& file)
 {
-    if (file.annotation_count() == 0) return "";
     text_table table;
     table.add_row({"onset/s", "duration/s", "text"});
     for (int i = 0; i < file.annotation_count(); ++i) {
@@ -51,6 +52,10 @@ std::string json(const recording& file)
 int run_annotations(const annotations_options& options)
 {
     recording file(options.file);
+    // Said beside the output, which stays a valid empty table, list or CSV file.
+    if (file.annotation_count() == 0)
+        std::fprintf(stderr, "edftool: %s holds no annotations%s\n", options.file.c_str(),
+                     file.is_plus() ? "" : (" (a plain " + file.type_name() + " file has none)").c_str());
     write_stdout(options.json ? json(file) : options.csv ? csv(file) : plain(file));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The commands of edftool: each takes its options and returns the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,3 +61,13 @@ struct repair_options {
     bool force = false;  // replace an existing regular file named by output
 };
 int run_repair(const repair_options& options);
+
+struct anonymize_options {
+    std::string file;
+    std::string output;
+    bool force = false;               // replace an existing regular file named by output
+    std::optional<int> shift_days;    // move the start date by this many days
+    bool start_placeholder = false;   // the EDF+ placeholder for an unknown start date instead
+    bool clear_recording = false;     // the recording's administration code, technician and equipment too
+};
+int run_anonymize(const anonymize_options& options);

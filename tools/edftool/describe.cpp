@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "edftool/calendar.h"
 #include "edftool/recording.h"
 #include "edftool/text_output.h"
 
@@ -25,6 +26,32 @@ std::string start_text(const recording& file)
     if (h.start_fraction == 0) return out;
     std::string fraction = ticks_as_seconds(h.start_fraction);
     return h.start_fraction > 0 ? out + fraction.substr(1) : out + " " + fraction + " s";
+}
+
+std::string iso_start_text(const recording& file)
+{
+    const edf_header& h = file.header();
+    constexpr int64_t ticks_per_second = 10000000, seconds_per_day = 86400;
+    // The start as ticks from 1970-01-01 00:00:00, the fraction (which may be negative) added.
+    const int64_t day = days_from_date(calendar_date{h.start_year, h.start_month, h.start_day});
+    const int64_t second_of_day = (int64_t{h.start_hour} * 60 + h.start_minute) * 60 + h.start_second;
+    const int64_t ticks = (day * seconds_per_day + second_of_day) * ticks_per_second + h.start_fraction;
+    int64_t seconds = ticks / ticks_per_second, fraction = ticks % ticks_per_second;
+    if (fraction < 0) {
+        fraction += ticks_per_second;
+        --seconds;
+    }
+    int64_t days = seconds / seconds_per_day, within = seconds % seconds_per_day;
+    if (within < 0) {
+        within += seconds_per_day;
+        --days;
+    }
+    const calendar_date date = date_from_days(days);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld", static_cast<long long>(date.year), date.month,
+                  date.day, static_cast<long long>(within / 3600), static_cast<long long>(within / 60 % 60),
+                  static_cast<long long>(within % 60));
+    return fraction == 0 ? text : text + ticks_as_seconds(fraction).substr(1);
 }
 
 std::string type_text(const recording& file)

@@ -9,6 +9,9 @@ class recording;
 
 // "2024-05-01 14:03:07", with the fraction of a second when there is one.
 std::string start_text(const recording& file);
+// The same instant in ISO 8601 with the fraction of a second the first data record gives
+// ("2026-12-22T16:12:16.1234567"), and without a time zone: the header names none.
+std::string iso_start_text(const recording& file);
 // "EDF+ (16-bit samples)".
 std::string type_text(const recording& file);
 // "60 s (1:00)".

@@ -73,7 +73,7 @@ std::string json_report(const recording& file)
     out["file"] = file.path();
     out["type"] = file.type_name();
     out["bits_per_sample"] = h.file_kind >= 2 ? 24 : 16;
-    out["start"] = start_text(file);
+    out["start"] = iso_start_text(file);
     out["start_fraction_seconds"] = ticks_to_seconds(h.start_fraction);
     out["record_duration_seconds"] = file.record_seconds();
     out["record_count"] = int64_t{h.record_count};

@@ -57,6 +57,29 @@ std::string reason_for(const std::string& path, int code)
     }
 }
 
+// The first five bytes of the reserved field ("EDF+C"), which alone make a file EDF+ or BDF+.
+std::string reserved_mark(const std::string& path)
+{
+    std::string unopened;
+    file_ptr stream = open_input(path, &unopened);
+    char mark[5] = {};
+    if (!stream || edf_seek(stream.get(), edf_field_reserved.offset, SEEK_SET) != 0 ||
+        std::fread(mark, 1, sizeof mark, stream.get()) != sizeof mark)
+        return "";
+    return std::string(mark, sizeof mark);
+}
+
+// A file marked EDF+ without an annotation signal is often a plain file marked by mistake:
+// say what makes it EDF+.
+std::string with_cause(const std::string& path, const edf_diagnostic& d, const std::string& reason)
+{
+    if (std::strcmp(d.rule, "annotation-signal-missing") != 0) return reason;
+    const std::string mark = reserved_mark(path);
+    const std::string kind = mark.substr(0, 4);
+    if (kind != "EDF+" && kind != "BDF+") return reason;
+    return reason + ", and none is; it is the header's reserved field, beginning \"" + mark + "\", that claims " + kind;
+}
+
 }  // namespace
 
 // "signal 3 'EEG Fp1': digital maximum is "40000"; it must be within -32768..32767". Signals are counted
@@ -82,6 +105,7 @@ int open_for_reading(const std::string& path, edf_header* header, std::string* r
     edf_diagnostic diagnostic{};
     if (edf_open_for_reading_diagnosed(path.c_str(), header, edf_annotations_all, &diagnostic) == 0) return 0;
     int code = header->file_kind;
-    *reason = code == edf_error_format && diagnostic.code != 0 ? diagnosis_text(diagnostic) : reason_for(path, code);
+    *reason = code == edf_error_format && diagnostic.code != 0 ? with_cause(path, diagnostic, diagnosis_text(diagnostic))
+                                                               : reason_for(path, code);
     return code;
 }

@@ -8,7 +8,9 @@
 
 class recording;
 
-// Signals named by label or by number (1 = the first), in the order given; all when empty.
+// Signals named by label, by number (1 = the first) or by a range of numbers ("2-5"), in the
+// order given, each once; all when empty. A name the file does not have, a range backwards or
+// beyond the signals is a usage_error that names it.
 std::vector<int> select_signals(const recording& file, const std::vector<std::string>& names);
 
 // A stretch of time in seconds from the header's start time, as the user gave it.

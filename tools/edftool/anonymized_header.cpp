@@ -1,0 +1,117 @@
+#include "edftool/anonymized_header.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "edftool/recording.h"
+#include "edftool/tool_error.h"
+#include "engine/header_layout.h"
+
+namespace {
+
+// The header's two-digit year: 85 to 99 are 1985 to 1999, 00 to 84 are 2000 to 2084.
+constexpr int64_t first_year = 1985, last_year = 2084;
+// The placeholder for an unknown start date; "Startdate X" says the same in EDF+.
+constexpr calendar_date unknown_start{1985, 1, 1};
+constexpr char startdate_word[] = "Startdate ";
+constexpr size_t startdate_length = sizeof startdate_word - 1;
+constexpr size_t plus_date_length = 11;  // dd-MMM-yyyy
+
+std::string two_digits(int64_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", static_cast<int>(value % 100));
+    return text;
+}
+
+std::string iso_date(calendar_date date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(date.year), date.month, date.day);
+    return text;
+}
+
+void put_field(std::string& fixed, edf_fixed_field field, const std::string& text)
+{
+    const auto width = static_cast<size_t>(field.width);
+    if (text.size() > width) throw tool_error("an anonymized header field came out longer than its " + std::to_string(width) + " bytes");
+    fixed.replace(static_cast<size_t>(field.offset), width, text + std::string(width - text.size(), ' '));
+}
+
+bool digits(const std::string& text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
+// An EDF+ date, dd-MMM-yyyy, read back; nothing when `text` is not one.
+std::optional<calendar_date> plus_date(const std::string& text)
+{
+    if (text.size() != plus_date_length || text[2] != '-' || text[6] != '-') return std::nullopt;
+    const std::string day = text.substr(0, 2), year = text.substr(7, 4);
+    const int month = month_number(text.substr(3, 3));
+    if (!digits(day) || !digits(year) || month == 0 || std::stoi(day) < 1 || std::stoi(day) > 31) return std::nullopt;
+    return calendar_date{std::stoll(year), month, std::stoi(day)};
+}
+
+std::string plus_date_text(calendar_date date) { return two_digits(date.day) + "-" + month_name(date.month) + "-" + std::to_string(date.year); }
+
+calendar_date moved(calendar_date date, int days) { return date_from_days(days_from_date(date) + days); }
+
+std::string shift_words(int days) { return "--shift-days " + std::to_string(days) + " moves the start date"; }
+
+// The date after "Startdate " as it becomes: "X" or dd-MMM-yyyy.
+std::string new_startdate(const std::string& written, const anonymize_options& how)
+{
+    if (how.start_placeholder) return "X";
+    const std::optional<calendar_date> date = plus_date(written);
+    if (!how.shift_days || !date) return written;
+    const calendar_date to = moved(*date, *how.shift_days);
+    if (to.year < 1000 || to.year > 9999)
+        throw usage_error(shift_words(*how.shift_days) + " of the recording identification to " + iso_date(to) + ", which has no four-digit year");
+    return plus_date_text(to);
+}
+
+// EDF+ and BDF+ require "Startdate " and a date or "X" first; a plain file may hold the same
+// by choice, and then its date moves too.
+std::string new_recording_field(const std::string& field, bool plus, const anonymize_options& how)
+{
+    if (how.clear_recording && !plus) return "X";
+    if (field.compare(0, startdate_length, startdate_word) != 0) return field;
+    const size_t date_end = field.find(' ', startdate_length);
+    if (date_end == std::string::npos) return field;
+    const std::string written = field.substr(startdate_length, date_end - startdate_length);
+    if (written != "X" && !plus_date(written)) return field;
+    const std::string rest = how.clear_recording ? "X X X" : field.substr(date_end + 1);
+    return startdate_word + new_startdate(written, how) + " " + rest;
+}
+
+calendar_date new_start(const recording& file, const anonymize_options& how)
+{
+    const edf_header& h = file.header();
+    const calendar_date start{h.start_year, h.start_month, h.start_day};
+    if (how.start_placeholder) return unknown_start;
+    if (!how.shift_days) return start;
+    const calendar_date to = moved(start, *how.shift_days);
+    if (to.year < first_year || to.year > last_year)
+        throw usage_error(shift_words(*how.shift_days) + " " + iso_date(start) + " to " + iso_date(to) +
+                          ", but the header's two-digit year holds 1985 to 2084 only");
+    return to;
+}
+
+}  // namespace
+
+anonymized_header anonymize_fixed_header(const std::string& fixed, const recording& file, const anonymize_options& how)
+{
+    anonymized_header out{fixed, new_start(file, how)};
+    const bool plus = file.is_plus();
+    // Code, sex, birthdate and name unknown, and nothing after them.
+    put_field(out.fixed, edf_field_patient, plus ? "X X X X" : "X");
+    const std::string recording_field = fixed.substr(static_cast<size_t>(edf_field_recording.offset),
+                                                     static_cast<size_t>(edf_field_recording.width));
+    put_field(out.fixed, edf_field_recording, new_recording_field(recording_field, plus, how));
+    put_field(out.fixed, edf_field_start_date,
+              two_digits(out.start.day) + "." + two_digits(out.start.month) + "." + two_digits(out.start.year));
+    return out;
+}

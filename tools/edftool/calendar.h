@@ -1,0 +1,21 @@
+// Dates of the Gregorian calendar counted in days, so that a start date can be moved by days
+// across month and year ends, and a start time with its fraction becomes one instant.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct calendar_date {
+    int64_t year;
+    int month;  // 1..12
+    int day;    // 1..31
+};
+
+// Days from 1970-01-01 (day 0); a day beyond its month's end counts on into the next month.
+int64_t days_from_date(calendar_date date);
+calendar_date date_from_days(int64_t days);
+
+// "JAN" .. "DEC", the month names of EDF+ dates; null outside 1..12.
+const char* month_name(int month);
+// 1..12 for "JAN" .. "DEC" (upper case, as EDF+ writes them), 0 for anything else.
+int month_number(const std::string& name);

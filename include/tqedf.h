@@ -213,11 +213,11 @@ TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, 
  * with tqEdfClose. Otherwise nothing is created and nothing changes (no file, no handle, the
  * running recording goes on), and the result says why:
  *   -20  a set-up that cannot be recorded: a null path or descriptor array; 0 or more than 512
- *        channels; channel 0 below one sample per record or at a rate that is no number, not
- *        finite or negative; an enabled channel faster than channel 0 or below one sample per
- *        record; equal physical limits (a resolution of 0) or limits that need more than 8
- *        characters before the point (a resolution of 3.3 for BDF+); a record that would need 7
- *        or more halvings (no 8-character text gives 1/128 s exactly);
+ *        channels, or none enabled; channel 0 below one sample per record or at a rate that is
+ *        no number, not finite or negative; an enabled channel faster than channel 0 or below
+ *        one sample per record; equal physical limits (a resolution of 0) or limits that need
+ *        more than 8 characters before the point (a resolution of 3.3 for BDF+); a record that
+ *        would need 7 or more halvings (no 8-character text gives 1/128 s exactly);
  *   -2   the file cannot be created (a missing folder, no permission);
  *   -4   all 64 handles are in use;
  *   -6   the file is open already, for reading or for writing;

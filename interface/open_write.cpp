@@ -55,7 +55,9 @@ bool planRecording(const ChannelDescriptor* channels, uint32_t count, const Reco
     plan->depth = static_cast<uint32_t>(samplesPerRecord(channels[0].sampleRate, plan->seconds, family));
     if (plan->depth == 0) return false;
     plan->signalCount = enabledCount(channels, count);
-    plan->signals.reset(new (std::nothrow) edf_signal[plan->signalCount > 0 ? plan->signalCount : 1]());
+    // Without a signal no data record can be written, and a file without one opens nowhere.
+    if (plan->signalCount == 0) return false;
+    plan->signals.reset(new (std::nothrow) edf_signal[plan->signalCount]());
     if (plan->signals == nullptr) return false;
     uint32_t k = 0;
     for (uint32_t n = 0; n < count; ++n) {

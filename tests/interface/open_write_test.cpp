@@ -185,6 +185,7 @@ TEST(OpenWrite, SetUpsThatCannotBeRecordedAreRefusedBeforeTheFileIsCreated)
         {"channel 0 at infinity", 0, {channel(infinity)}, false},
         {"channel 0 negative", 0, {channel(-100.0f)}, false},
         {"channel 0 disabled at 0", 0, {channel(0.0f, 1.0f, 0), channel(100.0f)}, false},
+        {"no channel enabled", 0, {channel(100.0f, 1.0f, 0), channel(100.0f, 1.0f, 0)}, false},
         {"a channel faster than channel 0", 0, faster, false},
         {"a later channel below one sample per record", 0, laterBelowOneSample, false},
         {"resolution 0: equal physical limits", 0, {channel(100.0f, 0.0f)}, false},

@@ -251,7 +251,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t *sampl
  * file's annotation signal.
  * Returns 0 when queued, or -3 when refused: a handle not open for writing, a null text, an
  * onset or duration that is NaN, infinite or beyond the 64-bit range of 0.0001 s units, an onset
- * that rounds below 0.
+ * that rounds below 0 or lies beyond 922,337,203,685 s (64-bit ticks of 100 ns, as readers count
+ * it), a duration of 10^10 s or more (the file keeps 15 characters of a duration).
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, double duration,
                                                   const char *text);

@@ -1,0 +1,29 @@
+// A finding of a fuzz target: what was expected and what came instead, on stderr, then an
+// abort, which libFuzzer (and ctest, replaying) reports as a crash with the input that caused it.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__GNUC__)
+[[noreturn]] inline void fuzz_finding(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
+
+[[noreturn]] inline void fuzz_finding(const char* format, ...)
+{
+    std::va_list values;
+    va_start(values, format);
+    std::fputs("fuzz finding: ", stderr);
+    std::vfprintf(stderr, format, values);
+    std::fputc('\n', stderr);
+    va_end(values);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Aborts with the message when `holds` is false.
+#define FUZZ_EXPECT(holds, ...)                                \
+    do {                                                       \
+        if (!(holds)) fuzz_finding(__VA_ARGS__);               \
+    } while (false)

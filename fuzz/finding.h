@@ -6,9 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__GNUC__)
-[[noreturn]] inline void fuzz_finding(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// MinGW builds the targets with its ANSI stdio (__USE_MINGW_ANSI_STDIO), which knows %zu and %lld.
+#if defined(__MINGW32__)
+#  define FUZZ_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
+#  define FUZZ_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#  define FUZZ_PRINTF_FORMAT
 #endif
+
+[[noreturn]] inline void fuzz_finding(const char* format, ...) FUZZ_PRINTF_FORMAT;
 
 [[noreturn]] inline void fuzz_finding(const char* format, ...)
 {

@@ -44,9 +44,7 @@ constexpr int64_t ticks_per_unit = 1000;  // 100 ns ticks in 0.0001 s
 constexpr bool close_packs_annotations = false;
 
 // With TQEDF_FUZZ_TRACE set, each call and its result on stderr, to follow a program that fails.
-#if defined(__GNUC__)
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-#endif
+void trace(const char* format, ...) FUZZ_PRINTF_FORMAT;
 void trace(const char* format, ...)
 {
     static const bool wanted = std::getenv("TQEDF_FUZZ_TRACE") != nullptr;

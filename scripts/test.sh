@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the 32-bit Windows DLL and its tests under
-# Wine. Installs what a fresh machine lacks.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing every target, then the
+# 32-bit Windows DLL and its tests under Wine. Installs what a fresh machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -25,18 +25,9 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== fuzzing the reader (clang libFuzzer, ASan + UBSan, 60 s)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_FUZZ=ON \
-      -DTQEDF_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_read make_fuzz_seeds
-rm -rf build/fuzz/corpus build/fuzz/artifacts && mkdir -p build/fuzz/corpus build/fuzz/artifacts
-build/fuzz/fuzz/make_fuzz_seeds build/fuzz/corpus
-find fuzz/regressions -type f ! -name '*.md' -exec cp {} build/fuzz/corpus/ \;
-# Any crash, leak or sanitizer report ends the run with a non-zero status and fails the script.
-build/fuzz/fuzz/fuzz_read -max_total_time=60 -detect_leaks=1 -max_len=16384 -print_final_stats=1 \
-      -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log \
-  || { tail -n 60 build/fuzz/fuzz.log; echo "fuzzing found a fault: see build/fuzz/artifacts/"; exit 1; }
-tail -n 12 build/fuzz/fuzz.log
+echo "== fuzzing every target (clang libFuzzer, ASan + UBSan, 60 s each, side by side)"
+# Any crash, leak, sanitizer report or finding of a target's own checks fails the script.
+scripts/fuzz.sh --test
 
 echo "== Windows DLL (MinGW-w64 i686, the tests under Wine)"
 need_architecture i386

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ struct recording {
     std::vector<int32_t> values;  // every whole frame taken, frame after frame
     std::vector<queued_annotation> annotations;
     uint32_t read_block = 1;     // frames per tqEdfReadNextData when read back
+    std::time_t opened_at = 0;   // the local clock dates the file between the open and the close
+    std::time_t closed_at = 0;
 };
 
 struct session {
@@ -215,6 +218,7 @@ void step_open_recording(byte_source& in, session& s)
     const int handle = lowest_free_handle(s);
     const int32_t open_before = edf_open_count;
 
+    const std::time_t opened_at = std::time(nullptr);
     const int32_t result = tqEdfOpenWrite(path.c_str(), bdf24, count, null_channels ? nullptr : channels.data());
     trace("tqEdfOpenWrite(%s, %d, %u channels) = %d", path.c_str(), bdf24, count, result);
     for (uint32_t n = 0; n < count && n < 16; ++n)
@@ -254,6 +258,7 @@ void step_open_recording(byte_source& in, session& s)
     r.depth = static_cast<uint32_t>(static_cast<double>(channels[0].sampleRate) * (r.duration_ticks / 1e7));
     FUZZ_EXPECT(r.depth >= 1, "a recording runs with a depth of %u", r.depth);
     r.read_block = read_block;
+    r.opened_at = opened_at;
     s.open.push_back(std::move(r));
     s.running = true;
 }
@@ -630,6 +635,19 @@ void read_back(const recording& r, int32_t closed)
     FUZZ_EXPECT(h.start_fraction == 0, "%s: a start fraction of %lld", r.path.c_str(),
                 static_cast<long long>(h.start_fraction));
     FUZZ_EXPECT(h.recording_length == records * h.record_duration, "%s: recording length", r.path.c_str());
+    std::tm start{};
+    start.tm_year = h.start_year - 1900;
+    start.tm_mon = h.start_month - 1;
+    start.tm_mday = h.start_day;
+    start.tm_hour = h.start_hour;
+    start.tm_min = h.start_minute;
+    start.tm_sec = h.start_second;
+    start.tm_isdst = -1;
+    const std::time_t started = std::mktime(&start);
+    // Whole seconds of the local clock: a second either way.
+    FUZZ_EXPECT(started >= r.opened_at - 2 && started <= r.closed_at + 2,
+                "%s: started %04d-%02d-%02d %02d:%02d:%02d, not between its open and its close", r.path.c_str(),
+                h.start_year, h.start_month, h.start_day, h.start_hour, h.start_minute, h.start_second);
 
     const double seconds = static_cast<double>(h.record_duration) / 1e7;
     FUZZ_EXPECT(r.depth == static_cast<uint32_t>(static_cast<double>(r.channels[0].sampleRate) * seconds),
@@ -676,6 +694,7 @@ void close_recording(session& s, size_t index)
     recording r = s.open[index];
     const bool was_running = s.running && index + 1 == s.open.size();
     const int32_t closed = tqEdfClose(r.handle);
+    r.closed_at = std::time(nullptr);
     trace("tqEdfClose(%d) = %d: %s, %zu values, %zu annotations", r.handle, closed, r.path.c_str(), r.values.size(),
           r.annotations.size());
     FUZZ_EXPECT(edf_file_at(r.handle) == nullptr, "handle %d stays open after its close", r.handle);

@@ -2,8 +2,8 @@
 // with each annotation mode through the engine and once through the exports. Every sample is
 // checked against the data records decoded here from the bytes in memory, read whole, in odd
 // blocks taking the signals in turn, strided, and as the host's interleaved frames; the
-// annotations handed out must agree between the modes and with the exports. A disagreement is a
-// finding. Also linked without libFuzzer (replay_main.cpp) to rerun kept inputs under ctest.
+// annotations of each mode against a reading of the annotation signals apart from the engine
+// (reference_annotations.h), and the exports against the engine. A disagreement is a finding. Also linked without libFuzzer (replay_main.cpp) to rerun kept inputs under ctest.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "engine/sample_format.h"
 #include "fuzz/finding.h"
 #include "fuzz/fitted_input.h"
+#include "fuzz/reference_annotations.h"
 #include "fuzz/scratch_folder.h"
 #include "tqedf.h"
 
@@ -188,7 +189,41 @@ struct engine_open {
     bool opened = false;
     std::unique_ptr<edf_header> header = std::make_unique<edf_header>();
     std::vector<edf_annotation> annotations;
+    reference_annotations expected[3];  // with mode 0: what modes 1 and 2 must extract
 };
+
+// The annotations modes 1 and 2 must find, read apart from the engine.
+void read_references(const std::vector<uint8_t>& bytes, int handle, engine_open* result)
+{
+    const edf_file* file = edf_reader_at(handle);
+    for (int mode = edf_annotations_until_recording_ends; mode <= edf_annotations_all; ++mode) {
+        if (file->is_edf_plus != 0 || file->is_bdf_plus != 0) {
+            result->expected[mode] = read_reference_annotations(bytes, *file, mode);
+        } else {
+            result->expected[mode].sound = true;  // plain files have no annotations to find
+        }
+    }
+}
+
+// What a mode extracted, against the reading apart from the engine.
+void expect_reference(const engine_open& opened, const reference_annotations& expected, int mode)
+{
+    FUZZ_EXPECT(opened.opened == expected.sound, "mode %d %s a file whose annotations %s the rules", mode,
+                opened.opened ? "opens" : "refuses", expected.sound ? "keep" : "break");
+    if (!opened.opened) return;
+    FUZZ_EXPECT(opened.header->start_fraction == expected.start_fraction, "mode %d: start fraction %lld, not %lld",
+                mode, static_cast<long long>(opened.header->start_fraction),
+                static_cast<long long>(expected.start_fraction));
+    FUZZ_EXPECT(opened.annotations.size() == expected.list.size(), "mode %d: %zu annotations, not %zu", mode,
+                opened.annotations.size(), expected.list.size());
+    for (size_t i = 0; i < expected.list.size(); ++i) {
+        FUZZ_EXPECT(same_annotation(opened.annotations[i], expected.list[i]),
+                    "mode %d: annotation %zu is {%lld, \"%s\", \"%.40s\"}, not {%lld, \"%s\", \"%.40s\"}", mode, i,
+                    static_cast<long long>(opened.annotations[i].onset_ticks), opened.annotations[i].duration_text,
+                    opened.annotations[i].description, static_cast<long long>(expected.list[i].onset_ticks),
+                    expected.list[i].duration_text, expected.list[i].description);
+    }
+}
 
 engine_open open_with_mode(const std::string& path, int mode, const std::vector<uint8_t>& bytes, int block)
 {
@@ -205,7 +240,10 @@ engine_open open_with_mode(const std::string& path, int mode, const std::vector<
     const int handle = result.header->file_handle;
     const reference ref = decode_reference(bytes, handle);
     FUZZ_EXPECT(static_cast<int>(ref.signals.size()) == result.header->signal_count, "signal counts differ");
-    if (mode == edf_annotations_none) read_whole(handle, ref);
+    if (mode == edf_annotations_none) {
+        read_whole(handle, ref);
+        read_references(bytes, handle, &result);
+    }
     if (mode == edf_annotations_until_recording_ends) read_in_turn(handle, ref, block);
     if (mode == edf_annotations_all) read_strided(handle, ref, block);
     result.annotations = fetch_all(handle, result.header->annotation_count);
@@ -308,6 +346,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine_open modes[3];
     for (int mode = edf_annotations_none; mode <= edf_annotations_all; ++mode) {
         modes[mode] = open_with_mode(path, mode, bytes, block);
+    }
+    if (modes[0].opened) {
+        expect_reference(modes[1], modes[0].expected[1], 1);
+        expect_reference(modes[2], modes[0].expected[2], 2);
     }
     // Each mode checks what the one before it checks, and more.
     FUZZ_EXPECT(!modes[2].opened || modes[1].opened, "mode 2 opens a file that mode 1 refuses");

@@ -217,7 +217,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, 
  *        no number, not finite or negative; an enabled channel faster than channel 0 or below
  *        one sample per record; equal physical limits (a resolution of 0) or limits that need
  *        more than 8 characters before the point (a resolution of 3.3 for BDF+); a record that
- *        would need 7 or more halvings (no 8-character text gives 1/128 s exactly);
+ *        would need 7 or more halvings (no 8-character text gives 1/128 s exactly); a record
+ *        whose frames do not fit in memory (channel 0, enabled or not, at 10^9 Hz);
  *   -2   the file cannot be created (a missing folder, no permission);
  *   -4   all 64 handles are in use;
  *   -6   the file is open already, for reading or for writing;

@@ -124,18 +124,22 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uin
     const RecorderFamily& family = recorderFamily(bdf24);
     Plan plan;
     if (!planRecording(channels, count, family, &plan)) return setupRefused;
+    // The memory of the recording's frames comes before the file: a set-up whose frames do not
+    // fit in memory creates nothing and leaves a file at the path as it was.
     std::unique_ptr<int32_t[]> slower(new (std::nothrow) int32_t[plan.depth]);
-    if (slower == nullptr) return setupRefused;
+    OblDelay frames;
+    if (slower == nullptr || !frames.resize(count, plan.depth)) return setupRefused;
 
     // The engine's own code when there is no file: it cannot be created, all handles are in
     // use, it is open already, its path is too long.
     const int handle = edf_open_for_writing(path, family.fileType, static_cast<int>(plan.signalCount));
     if (handle < 0) return handle;
-    if (!configureFile(handle, channels, count, plan) || !frameDelay.resize(count, plan.depth)) {
+    if (!configureFile(handle, channels, count, plan)) {
         edf_release_handle(handle);
         std::remove(path);
         return setupRefused;
     }
+    frameDelay.swap(frames);  // the replaced recording's unfinished frames go with `frames`
     channelCount = count;
     std::memcpy(channelTable, channels, size_t{count} * sizeof(ChannelDescriptor));
     recordingHandle = handle;

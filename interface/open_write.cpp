@@ -1,6 +1,8 @@
 // tqEdfOpenWrite: creates a recording from the host's channel descriptors.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -125,7 +127,10 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uin
     Plan plan;
     if (!planRecording(channels, count, family, &plan)) return setupRefused;
     // The memory of the recording's frames comes before the file: a set-up whose frames do not
-    // fit in memory creates nothing and leaves a file at the path as it was.
+    // fit in memory creates nothing and leaves a file at the path as it was. An array beyond
+    // what the platform allows makes even a nothrow new throw, which must not reach the host.
+    constexpr auto largestArray = static_cast<uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    if (uint64_t{plan.depth} * sizeof(int32_t) > largestArray) return setupRefused;
     std::unique_ptr<int32_t[]> slower(new (std::nothrow) int32_t[plan.depth]);
     OblDelay frames;
     if (slower == nullptr || !frames.resize(count, plan.depth)) return setupRefused;

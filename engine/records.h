@@ -42,6 +42,8 @@ struct edf_record_window {
     int32_t capacity_records;
 };
 
+struct edf_frame_signal;  // engine/read/sample_decode.h
+
 // Which file an open stream is on, whatever path named it: two paths name the same file when
 // their identities are equal (engine/file_status.h).
 struct edf_file_identity {
@@ -93,6 +95,8 @@ struct edf_file {
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
     edf_record_window window;  // reading: freed with the record
+    edf_frame_signal* frame_signals;  // reading: the ordinary signals as decoding frames needs them, made
+                                      // on the first read of frames; freed with the record
     edf_file_identity identity;  // taken from the stream at the open; "already open" compares it
     int32_t records_lost;      // writing: 1 once a data record did not reach the file
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)

@@ -1,8 +1,11 @@
 // tqedf_bench: the library against the limits of this machine and against BioSig.
 //
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
+//               [--wine-child EXE]
 //
-// GROUP is read, open, write, close or memory. The recordings are generated in DIR through the
+// GROUP is read, open, write, close, memory or annotations. Measures of their own process run in
+// tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
+// annotations group then runs under Wine as well. The recordings are generated in DIR through the
 // library when missing; the 5 GB one of the memory measure is made and deleted on the spot.
 // --smoke runs every measure once on tiny recordings: it checks the harness and times nothing.
 #include <sys/stat.h>
@@ -21,27 +24,10 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only read|open|write|close|memory]\n"
-                 "                   [--no-large] [--smoke]\n");
+                 "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
+                 "                   [--only read|open|write|close|memory|annotations] [--no-large] [--smoke]\n"
+                 "                   [--wine-child EXE]\n");
     return 2;
-}
-
-// The children of the memory measure.
-int child(int argc, char** argv)
-{
-    const std::string command = argv[1];
-    if (command == "child-idle") return bench::child_idle();
-    if (command == "child-read" && argc == 3) return bench::child_read(argv[2]);
-    if (command == "child-write" && argc == 8) {
-        bench::recording_spec spec;
-        spec.bdf = std::strcmp(argv[3], "1") == 0;
-        spec.channels = static_cast<uint32_t>(std::atoi(argv[4]));
-        spec.rate = static_cast<float>(std::atof(argv[5]));
-        spec.seconds = std::atoll(argv[6]);
-        spec.annotation_every = std::atoll(argv[7]);
-        return bench::child_write(argv[2], spec);
-    }
-    return usage();
 }
 
 bool all_met(const std::vector<bench::result_row>& rows)
@@ -56,8 +42,6 @@ bool all_met(const std::vector<bench::result_row>& rows)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strncmp(argv[1], "child-", 6) == 0) return child(argc, argv);
-
     bench::bench_plan plan;
     plan.data_directory = "bench-data";
     std::string json = "bench-results.json";
@@ -72,6 +56,8 @@ int main(int argc, char** argv)
             plan.repetitions = std::atoi(argv[++i]);
         } else if (a == "--only" && has_value) {
             plan.only = argv[++i];
+        } else if (a == "--wine-child" && has_value) {
+            plan.wine_child = argv[++i];
         } else if (a == "--no-large") {
             plan.large = false;
         } else if (a == "--smoke") {
@@ -91,6 +77,7 @@ int main(int argc, char** argv)
     if (wanted("write")) bench::measure_writes(plan, &rows);
     if (wanted("close")) bench::measure_close(plan, &rows);
     if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
+    if (wanted("annotations")) bench::measure_annotation_opens(plan, &rows);
 
     bench::run_facts facts;
     facts.repetitions = plan.repetitions;

@@ -1,6 +1,7 @@
 #include "library_read.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "tqedf.h"
@@ -48,6 +49,31 @@ double library_open_seconds(const std::string& path)
     if (handle < 0) return -1;
     tqEdfClose(handle);
     return seconds;
+}
+
+bool library_annotations(const std::string& path, annotation_survey* out)
+{
+    opened_recording file;
+    if (!library_open(path, &file)) return false;
+    *out = annotation_survey{};
+    out->as_queued = true;
+    double previous = -1;
+    char text[513];  // the longest text the reader keeps, and a NUL
+    for (int32_t k = 0; k < file.annotation_count; ++k) {
+        double onset = 0, duration = 0;
+        std::memset(text, 0, sizeof text);
+        if (tqEdfReadAnnotation(file.handle, k, &onset, &duration, text, sizeof text - 1) != 0) {
+            out->as_queued = false;
+            break;
+        }
+        const size_t length = std::strlen(text);
+        out->text_bytes += static_cast<int64_t>(length);
+        out->as_queued = out->as_queued && annotation_text(k) == text && onset > previous;
+        previous = onset;
+    }
+    out->count = file.annotation_count;
+    tqEdfClose(file.handle);
+    return true;
 }
 
 double library_read(const std::string& path, value_sink* sink)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raw_read.h"
+#include "recording.h"
 
 namespace bench {
 
@@ -23,6 +24,17 @@ bool library_open(const std::string& path, opened_recording* out);
 
 // Seconds taken by tqEdfOpenRead alone (the handle is then closed, untimed); negative when refused.
 double library_open_seconds(const std::string& path);
+
+// What tqEdfReadAnnotation hands out for a recording the benchmarks wrote.
+struct annotation_survey {
+    int64_t count = 0;
+    int64_t text_bytes = 0;   // of every text together
+    bool as_queued = false;   // every text is annotation_text(k), and the onsets rise
+};
+
+// Opens `path`, fetches every annotation through tqEdfReadAnnotation and closes; false when
+// the file is refused.
+bool library_annotations(const std::string& path, annotation_survey* out);
 
 // Opens `path` (not timed), reads every frame through tqEdfReadNextData with a buffer of one
 // second of frames, handing each block to `sink`, and closes. Returns the seconds of the read

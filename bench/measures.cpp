@@ -11,9 +11,10 @@
 #include "biosig_read.h"
 #include "engine/records.h"
 #include "library_read.h"
-#include "peak_memory.h"
+#include "child_process.h"
 #include "raw_read.h"
 #include "raw_write.h"
+#include "timing.h"
 #include "tqedf.h"
 
 namespace bench {
@@ -24,61 +25,7 @@ namespace {
 constexpr long start_fields_begin = 168;
 constexpr long start_fields_end = 184;
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Runs the sides in turn, `repetitions` times, so that drift of the machine touches them alike.
-// A failed run (negative seconds) fails its side.
-std::vector<double> alternate(int repetitions, const std::vector<std::function<double()>>& sides)
-{
-    std::vector<std::vector<double>> times(sides.size());
-    std::vector<bool> failed(sides.size(), false);
-    for (int r = 0; r < repetitions; ++r) {
-        for (size_t s = 0; s < sides.size(); ++s) {
-            const double t = sides[s]();
-            if (t < 0) failed[s] = true;
-            times[s].push_back(t);
-        }
-    }
-    std::vector<double> medians;
-    for (size_t s = 0; s < sides.size(); ++s) medians.push_back(failed[s] ? -1 : median(times[s]));
-    return medians;
-}
-
-result_row row(const std::string& measure, const std::string& library_name, const std::string& baseline_name,
-               double library, double baseline, ratio_kind kind, double target)
-{
-    result_row r;
-    r.measure = measure;
-    r.library_name = library_name;
-    r.baseline_name = baseline_name;
-    r.unit = kind == ratio_kind::memory ? "KiB" : "s";
-    r.library = library;
-    r.baseline = baseline;
-    r.kind = kind;
-    r.has_target = target > 0;
-    r.target = target;
-    r.failed = library < 0 || baseline < 0;
-    return r;
-}
-
 std::string family(const recording_spec& spec) { return spec.bdf ? "BDF+" : "EDF+"; }
-
-std::string size_text(int64_t bytes)
-{
-    char text[32];
-    if (bytes >= 100000000) {
-        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
-    }
-    return text;
-}
 
 // Equal bytes apart from the start date and time.
 bool same_recording(const std::string& a, const std::string& b)
@@ -125,7 +72,7 @@ void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<r
     if (opened.handle >= 0) tqEdfClose(opened.handle);
     const std::string what = "full read " + family(spec) + " " + size_text(spec.file_bytes());
     if (!ready) {
-        rows->push_back(row(what + " (tqEdfReadNextData)", "", "", -1, -1, ratio_kind::speed, 0.8));
+        rows->push_back(make_row(what + " (tqEdfReadNextData)", "", "", -1, -1, ratio_kind::speed, 0.8));
         return;
     }
 
@@ -145,14 +92,14 @@ void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<r
         [&] { return biosig_read(path, &biosig_sink); },
     });
     const std::string raw_name = "fread of ~1 MiB chunks, converted to the same interleaved doubles in a tight loop";
-    result_row library = row(what + " (tqEdfReadNextData)",
+    result_row library = make_row(what + " (tqEdfReadNextData)",
                              "tqEdfReadNextData with one second of frames per call", raw_name, t[0], t[1],
                              ratio_kind::speed, 0.8);
     library.note = equal ? "library and baseline values identical (checksum of every value)"
                          : "VALUES DIFFER from the baseline";
     library.failed = library.failed || !equal;
     rows->push_back(library);
-    result_row peer = row(what + " (BioSig sread)", "libbiosig sread, one data record per call", raw_name, t[2],
+    result_row peer = make_row(what + " (BioSig sread)", "libbiosig sread, one data record per call", raw_name, t[2],
                           t[1], ratio_kind::speed, 0);
     char note[96];
     std::snprintf(note, sizeof note, "BioSig's values agree with the library's to %.1e (relative checksum)",
@@ -166,7 +113,7 @@ void open_row(const bench_plan& plan, const recording_spec& spec, std::vector<re
     const std::string path = recording_file(plan, spec);
     const std::string what = "open " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfOpenRead)";
     if (path.empty()) {
-        rows->push_back(row(what, "", "", -1, -1, ratio_kind::time, 1.2));
+        rows->push_back(make_row(what, "", "", -1, -1, ratio_kind::time, 1.2));
         return;
     }
     sequential_read(path);  // into the page cache
@@ -174,7 +121,7 @@ void open_row(const bench_plan& plan, const recording_spec& spec, std::vector<re
         [&] { return library_open_seconds(path); },
         [&] { return sequential_read(path); },
     });
-    result_row r = row(what, "tqEdfOpenRead: header check and annotation scan",
+    result_row r = make_row(what, "tqEdfOpenRead: header check and annotation scan",
                        "one sequential read of the whole file, fread of 1 MiB", t[0], t[1], ratio_kind::time, 1.2);
     rows->push_back(r);
 }
@@ -200,7 +147,7 @@ void write_row(const bench_plan& plan, const recording_spec& spec, std::vector<r
         },
     });
     const bool equal = same_recording(library_path, raw_path);
-    result_row r = row("write " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfWriteData)",
+    result_row r = make_row("write " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfWriteData)",
                        "tqEdfOpenWrite, tqEdfWriteData of 100 frames per call, annotations, tqEdfClose",
                        "the same bytes encoded in a tight loop, one fwrite and fflush per data record, fdatasync once a second and at the end",
                        t[0], t[1],
@@ -270,6 +217,17 @@ recording_spec bench_plan::annotated() const
     return spec;
 }
 
+recording_spec bench_plan::dense(int64_t annotations) const
+{
+    recording_spec spec;
+    spec.channels = 1;
+    spec.rate = 10.0f;
+    spec.annotation_every = 1;
+    spec.annotations_per_mark = 2;
+    spec.seconds = annotations / spec.annotations_per_mark;
+    return spec;
+}
+
 std::string recording_file(const bench_plan& plan, const recording_spec& spec)
 {
     std::string name = spec.name();
@@ -326,7 +284,7 @@ void measure_close(const bench_plan& plan, std::vector<result_row>* rows)
     const bool equal = same_recording(library_path, raw_path);
     char what[96];
     std::snprintf(what, sizeof what, "close with %lld queued annotations", static_cast<long long>(spec.annotations()));
-    result_row r = row(what, "tqEdfClose of a recording of as many data records",
+    result_row r = make_row(what, "tqEdfClose of a recording of as many data records",
                        "one fseek and fwrite per annotation slot into the same file written without them", t[0],
                        t[1], ratio_kind::time, 0);
     r.note = std::string(equal ? "both files hold the same bytes" : "FILES DIFFER") +
@@ -344,59 +302,55 @@ void measure_memory(const bench_plan& plan, std::vector<result_row>* rows)
     const recording_spec small = plan.edf();
     const recording_spec large = plan.large_edf();
     const std::string small_path = recording_file(plan, small);
-    const int64_t idle = child_peak_kib({"child-idle"});
+    const child_program child = native_child();
+    // A peak varies by some pages from run to run: the median of a few.
+    const int runs = plan.smoke ? 1 : 3;
+    auto peak = [&](const std::vector<std::string>& arguments) { return median_peak_kib(child, arguments, runs); };
+    const int64_t idle = median_peak_kib(child, {"idle"}, 1);
 
     // Writing: each size written afresh by a child; the large file is then read and deleted.
     auto write_args = [](const std::string& path, const recording_spec& spec) {
-        return std::vector<std::string>{"child-write", path, spec.bdf ? "1" : "0", std::to_string(spec.channels),
+        return std::vector<std::string>{"write", path, spec.bdf ? "1" : "0", std::to_string(spec.channels),
                                         std::to_string(static_cast<double>(spec.rate)), std::to_string(spec.seconds),
-                                        std::to_string(spec.annotation_every)};
+                                        std::to_string(spec.annotation_every), std::to_string(spec.annotations_per_mark)};
     };
     const std::string small_written = scratch_path(plan, "memory-small.edf");
     const std::string large_written = scratch_path(plan, "memory-large.edf");
     std::printf("writing and reading %s through the library for the memory measure\n",
                 size_text(large.file_bytes()).c_str());
     std::fflush(stdout);
-    // Each child's peak varies by some pages from run to run: the median of a few.
-    const int runs = plan.smoke ? 1 : 3;
-    auto median_peak = [runs](const std::function<int64_t()>& child) {
-        std::vector<double> peaks;
-        for (int r = 0; r < runs; ++r) {
-            const int64_t peak = child();
-            if (peak < 0) return int64_t{-1};
-            peaks.push_back(static_cast<double>(peak));
-        }
-        return static_cast<int64_t>(median(peaks));
-    };
-    const int64_t write_small = median_peak([&] { return child_peak_kib(write_args(small_written, small)); });
+    const int64_t write_small = peak(write_args(small_written, small));
     std::remove(small_written.c_str());
-    const int64_t write_large = median_peak([&] { return child_peak_kib(write_args(large_written, large)); });
-    const int64_t read_small =
-        small_path.empty() ? -1 : median_peak([&] { return child_peak_kib({"child-read", small_path}); });
-    const int64_t read_large = median_peak([&] { return child_peak_kib({"child-read", large_written}); });
+    const int64_t write_large = peak(write_args(large_written, large));
+    const int64_t read_small = small_path.empty() ? -1 : peak({"read", small_path});
+    const int64_t read_large = peak({"read", large_written});
     std::remove(large_written.c_str());
 
-    // The only thing allowed to grow with the recording is the annotation list. It grows in
-    // steps, and a reallocation may hold the old block beside the new one for a moment: its
-    // peak is its last block and the one before.
+    // The only thing allowed to grow with the recording is the annotation list (and, read, the
+    // blocks of its texts). It doubles, and a reallocation may hold the old array beside the
+    // new one for a moment: its peak is its last array and the one before.
     auto list_peak_kib = [](int64_t count, size_t entry) {
-        const int64_t step = edf_annotation_list_step;
-        const int64_t capacity = (count + step - 1) / step * step;
-        const int64_t previous = capacity > step ? capacity - step : 0;
-        return static_cast<double>(capacity + previous) * static_cast<double>(entry) / 1024.0;
+        int64_t capacity = count > 0 ? edf_annotation_list_first : 0;
+        while (capacity < count) capacity *= 2;
+        return static_cast<double>(capacity + capacity / 2) * static_cast<double>(entry) / 1024.0;
     };
+    int64_t text_bytes = 0;
+    for (int64_t k = 0; k < large.annotations(); ++k) text_bytes += static_cast<int64_t>(annotation_text(k).size());
+    const double text_blocks_kib =
+        static_cast<double>(text_bytes / edf_annotation_text_block_bytes + 1) * edf_annotation_text_block_bytes / 1024.0;
     struct side {
         const char* name;
         int64_t small_peak, large_peak;
         double list_peak;
     };
     const side sides[] = {
-        {"read", read_small, read_large, list_peak_kib(large.annotations(), sizeof(edf_read_annotation_entry))},
+        {"read", read_small, read_large,
+         list_peak_kib(large.annotations(), sizeof(edf_read_annotation_entry)) + text_blocks_kib},
         {"write", write_small, write_large, list_peak_kib(large.annotations(), sizeof(edf_write_annotation_entry))},
     };
     for (const side& s : sides) {
         const double allowed = s.small_peak > 0 ? (s.small_peak + s.list_peak + 256.0) / s.small_peak : 0;
-        result_row r = row(std::string("peak memory, ") + s.name + " EDF+ " + size_text(large.file_bytes()) + " vs " +
+        result_row r = make_row(std::string("peak memory, ") + s.name + " EDF+ " + size_text(large.file_bytes()) + " vs " +
                                size_text(small.file_bytes()),
                            "VmHWM of a process doing only this, " + size_text(large.file_bytes()),
                            "the same for " + size_text(small.file_bytes()), static_cast<double>(s.large_peak),
@@ -409,28 +363,6 @@ void measure_memory(const bench_plan& plan, std::vector<result_row>* rows)
         r.note = note;
         rows->push_back(r);
     }
-}
-
-int child_read(const std::string& path)
-{
-    value_sink sink;
-    if (library_read(path, &sink) < 0) return 1;
-    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
-    return 0;
-}
-
-int child_write(const std::string& path, const recording_spec& spec)
-{
-    const frame_pattern pattern(spec);
-    if (!write_with_library(path, spec, pattern)) return 1;
-    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
-    return 0;
-}
-
-int child_idle()
-{
-    std::printf("peak_kib %lld\n", static_cast<long long>(own_peak_kib()));
-    return 0;
 }
 
 }  // namespace bench

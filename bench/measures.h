@@ -14,12 +14,16 @@ struct bench_plan {
     int repetitions = 5;
     bool smoke = false;       // tiny recordings, one repetition: checks the harness, times nothing
     bool large = true;        // the 5 GB memory measure
-    std::string only;         // one group: read, open, write, close, memory; empty for all
+    std::string only;         // one group: read, open, write, close, memory, annotations; empty for all
+    std::string wine_child;   // the Windows build of tqedf_bench_child; empty: no measures under Wine
 
     recording_spec edf() const;
     recording_spec bdf() const;
     recording_spec large_edf() const;  // ten times edf(): about 5 GB
     recording_spec annotated() const;  // 100,000 records, one annotation queued per record
+    // A recording dense with annotations: two a second in records of one second (the close
+    // packs three into a record), one channel at 10 Hz.
+    recording_spec dense(int64_t annotations) const;
 };
 
 // The path of the generated file for `spec` in the data directory, made (through the library)
@@ -31,10 +35,7 @@ void measure_opens(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_writes(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_close(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_memory(const bench_plan& plan, std::vector<result_row>* rows);
-
-// The work of one memory child: read every frame of a file, or write a recording.
-int child_read(const std::string& path);
-int child_write(const std::string& path, const recording_spec& spec);
-int child_idle();
+// Opening recordings of 10^3, 10^5 and 10^6 annotations, on Linux and through the DLL under Wine.
+void measure_annotation_opens(const bench_plan& plan, std::vector<result_row>* rows);
 
 }  // namespace bench

@@ -56,7 +56,14 @@ std::string recording_spec::name() const
     char text[96];
     std::snprintf(text, sizeof text, "%s %uch %gHz %llds", bdf ? "bdf+" : "edf+", channels,
                   static_cast<double>(rate), static_cast<long long>(seconds));
-    return text;
+    std::string name = text;
+    // Files of different annotations must not share a name.
+    if (annotations_per_mark != 1) {
+        std::snprintf(text, sizeof text, " %lld per %llds", static_cast<long long>(annotations_per_mark),
+                      static_cast<long long>(annotation_every));
+        name += text;
+    }
+    return name;
 }
 
 frame_pattern::frame_pattern(const recording_spec& spec)
@@ -78,7 +85,9 @@ const int32_t* frame_pattern::frames(int64_t first) const
 
 double annotation_onset(const recording_spec& spec, int64_t index)
 {
-    return static_cast<double>((index + 1) * spec.annotation_every) + 0.25;
+    const int64_t mark = index / spec.annotations_per_mark;
+    return static_cast<double>((mark + 1) * spec.annotation_every) + 0.25 +
+           0.1 * static_cast<double>(index % spec.annotations_per_mark);
 }
 
 std::string annotation_text(int64_t index) { return "Marker " + std::to_string(index + 1); }
@@ -94,14 +103,14 @@ bool write_until_close(const std::string& path, const recording_spec& spec, cons
     }
     if (tqEdfOpenWrite(path.c_str(), spec.bdf ? 1 : 0, spec.channels, channels.data()) != 0) return false;
     const int64_t frames = spec.frames();
-    const int64_t per_annotation = spec.annotation_every * samples_per_record(spec);
+    const int64_t per_mark = spec.annotation_every * samples_per_record(spec);  // frames between marks
     int64_t queued = 0;
     for (int64_t f = 0; f < frames; f += frames_per_write) {
         const int64_t count = frames - f < frames_per_write ? frames - f : frames_per_write;
         const auto bytes = static_cast<uint32_t>(count * spec.channels * sizeof(int32_t));
         tqEdfWriteData(only_handle, pattern.frames(f), bytes);
         // The host marks an event as it passes, as a recorder would.
-        while (queued < spec.annotations() && (queued + 1) * per_annotation <= f + count) {
+        while (queued < spec.annotations() && (queued / spec.annotations_per_mark + 1) * per_mark <= f + count) {
             tqEdfWriteAnnotation(only_handle, annotation_onset(spec, queued), -1.0, annotation_text(queued).c_str());
             ++queued;
         }

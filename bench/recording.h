@@ -12,13 +12,14 @@ struct recording_spec {
     uint32_t channels = 16;
     float rate = 180.0f;              // samples per second of every channel
     int64_t seconds = 86400;          // one data record of 1 s each
-    int64_t annotation_every = 600;   // seconds between annotations; 0 for none
+    int64_t annotation_every = 600;   // seconds between marks; 0 for none
+    int64_t annotations_per_mark = 1; // annotations the host queues at each mark, 0.1 s apart
     float resolution = 0.1f;          // physical units per digital step
 
     int64_t frames() const { return seconds * static_cast<int64_t>(rate); }
-    int64_t annotations() const { return annotation_every > 0 ? seconds / annotation_every : 0; }
+    int64_t annotations() const { return annotation_every > 0 ? seconds / annotation_every * annotations_per_mark : 0; }
     int64_t file_bytes() const;
-    std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s"
+    std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s", "edf+ 1ch 10Hz 500s 2 per 1s"
 };
 
 // Host frames: a fixed pattern of whole 100-frame blocks, repeated over the recording, so that

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,8 +34,8 @@ std::string target_text(const result_row& row)
 std::string value_text(double value, const std::string& unit)
 {
     char text[48];
-    if (unit == "s") {
-        std::snprintf(text, sizeof text, "%.3f s", value);
+    if (unit == "s" || unit == "us") {
+        std::snprintf(text, sizeof text, "%.3f %s", value, unit.c_str());
     } else {
         std::snprintf(text, sizeof text, "%.0f %s", value, unit.c_str());
     }
@@ -62,6 +63,34 @@ std::string json_number(double value)
 
 }  // namespace
 
+result_row make_row(const std::string& measure, const std::string& library_name, const std::string& baseline_name,
+                    double library, double baseline, ratio_kind kind, double target)
+{
+    result_row r;
+    r.measure = measure;
+    r.library_name = library_name;
+    r.baseline_name = baseline_name;
+    r.unit = kind == ratio_kind::memory ? "KiB" : "s";
+    r.library = library;
+    r.baseline = baseline;
+    r.kind = kind;
+    r.has_target = target > 0;
+    r.target = target;
+    r.failed = library < 0 || baseline < 0;
+    return r;
+}
+
+std::string size_text(int64_t bytes)
+{
+    char text[32];
+    if (bytes >= 100000000) {
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
+    return text;
+}
+
 double result_row::ratio() const
 {
     if (failed || library <= 0 || baseline <= 0) return std::nan("");
@@ -81,7 +110,9 @@ void print_table(const std::vector<result_row>& rows, const run_facts& facts)
 {
     std::printf("\ntqedf benchmarks%s: medians of %d repetitions, page cache %s\n", facts.smoke ? " (smoke)" : "",
                 facts.repetitions, facts.page_cache.c_str());
-    std::printf("%-44s %-13s %-13s %-8s %-20s %s\n", "measure", "library", "baseline", "ratio", "target", "met");
+    int width = 44;
+    for (const result_row& row : rows) width = std::max(width, static_cast<int>(row.measure.size()));
+    std::printf("%-*s %-13s %-13s %-8s %-20s %s\n", width, "measure", "library", "baseline", "ratio", "target", "met");
     for (const result_row& row : rows) {
         const double r = row.ratio();
         char ratio[24];
@@ -90,7 +121,7 @@ void print_table(const std::vector<result_row>& rows, const run_facts& facts)
         } else {
             std::snprintf(ratio, sizeof ratio, "%.2fx", r);
         }
-        std::printf("%-44s %-13s %-13s %-8s %-20s %s\n", row.measure.c_str(),
+        std::printf("%-*s %-13s %-13s %-8s %-20s %s\n", width, row.measure.c_str(),
                     row.failed ? "failed" : value_text(row.library, row.unit).c_str(),
                     value_text(row.baseline, row.unit).c_str(), ratio, target_text(row).c_str(),
                     !row.has_target ? "-" : row.met() ? "yes" : "NO");

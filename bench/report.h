@@ -1,6 +1,7 @@
 // The results: one table for people, the same rows as JSON.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct run_facts {
     std::string data_directory;
     bool smoke = false;
 };
+
+// A row of `measure`; failed when a side is negative; a target of 0 for none.
+result_row make_row(const std::string& measure, const std::string& library_name, const std::string& baseline_name,
+                    double library, double baseline, ratio_kind kind, double target);
+
+// Bytes as "12.3 MB" or "1.2 GB".
+std::string size_text(int64_t bytes);
 
 void print_table(const std::vector<result_row>& rows, const run_facts& facts);
 bool write_json(const std::string& path, const std::vector<result_row>& rows, const run_facts& facts);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/handle_table.h"
+#include "engine/read/annotation_list.h"
 #include "engine/result_codes.h"
 #include "engine/write/finish_file.h"
 
@@ -12,8 +13,7 @@ namespace {
 // Releases an open handle's slot and everything it holds; false when closing the stream failed.
 bool release_slot(int handle, edf_file* file)
 {
-    std::free(edf_read_annotation_lists[handle]);
-    edf_read_annotation_lists[handle] = nullptr;
+    edf_release_annotation_list(&edf_read_annotation_lists[handle]);
     std::free(edf_write_annotation_lists[handle]);
     edf_write_annotation_lists[handle] = nullptr;
     const bool closed = file->stream == nullptr || std::fclose(file->stream) == 0;

@@ -6,7 +6,7 @@
 #include "engine/file_status.h"
 
 edf_file* edf_open_files[edf_max_files];
-edf_read_annotation_entry* edf_read_annotation_lists[edf_max_files];
+edf_annotation_list edf_read_annotation_lists[edf_max_files];
 edf_write_annotation_entry* edf_write_annotation_lists[edf_max_files];
 int32_t edf_open_count;
 

@@ -6,7 +6,7 @@
 #include "engine/records.h"
 
 extern edf_file* edf_open_files[edf_max_files];
-extern edf_read_annotation_entry* edf_read_annotation_lists[edf_max_files];
+extern edf_annotation_list edf_read_annotation_lists[edf_max_files];  // empty when none
 extern edf_write_annotation_entry* edf_write_annotation_lists[edf_max_files];
 extern int32_t edf_open_count;
 

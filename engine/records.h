@@ -13,7 +13,14 @@ constexpr int edf_max_path = 1024;        // file_path holds at most 1023 bytes 
 
 constexpr int64_t edf_ticks_per_second = 10000000;  // one tick is 100 ns
 constexpr int64_t edf_queue_units_per_second = 10000;  // queued annotations count 0.0001 s
-constexpr int32_t edf_annotation_list_step = 1000;  // annotation lists grow by this many entries
+constexpr int32_t edf_annotation_list_first = 1000;  // entries of a list's first allocation; it then doubles
+
+// What an extracted annotation keeps of its TAL: the first 15 characters of the duration and the
+// first 512 bytes of the text.
+constexpr int edf_annotation_duration_limit = 15;
+constexpr int edf_annotation_description_limit = 512;
+// Extracted texts are kept in blocks of this size; a block is never moved once allocated.
+constexpr int32_t edf_annotation_text_block_bytes = 65536;
 
 // One signal of an open file, in file order.
 struct edf_signal {
@@ -91,7 +98,7 @@ struct edf_file {
     double record_seconds;
     int64_t record_duration;   // ticks
     int32_t annotation_count;
-    int32_t annotation_capacity;
+    int32_t annotation_capacity;  // entries allocated; the list doubles when full
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
     edf_record_window window;  // reading: freed with the record
@@ -102,11 +109,26 @@ struct edf_file {
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
 };
 
-// One annotation extracted when a file is opened for reading.
+// One annotation extracted when a file is opened for reading. Its texts lie in a text block of
+// its list: the duration's characters, then the description's bytes, neither terminated.
 struct edf_read_annotation_entry {
     int64_t onset_ticks;
-    char duration_text[16];
-    char description[513];
+    const char* texts;
+    uint16_t description_length;  // at most edf_annotation_description_limit
+    uint8_t duration_length;      // at most edf_annotation_duration_limit; 0: no duration
+};
+
+// The annotations extracted when a file is opened for reading, in the order found. A small fixed
+// entry each, in one array that doubles as it fills; the texts, at their own length, in blocks
+// that never move, so that growing the list copies none of them.
+struct edf_annotation_list {
+    edf_read_annotation_entry* entries;
+    int32_t count;
+    int32_t capacity;
+    char** blocks;            // each edf_annotation_text_block_bytes long
+    int32_t block_count;
+    int32_t block_capacity;
+    int32_t last_block_used;  // bytes taken in blocks[block_count - 1]
 };
 
 // One annotation queued for writing; times in units of 0.0001 s.

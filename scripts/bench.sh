@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Measures the library against the limits of this machine and against BioSig, each measure as a
 # ratio to its baseline run in the same process, medians of several repetitions. Builds an
-# optimised tree in build/bench, keeps the generated recordings in build/bench-data (about
-# 1.3 GB; the 5 GB one of the memory measure is made and deleted on the spot), prints the table
+# optimised tree in build/bench and the measuring child for Windows in build/bench-windows (run
+# under Wine through the 32-bit DLL), keeps the generated recordings in build/bench-data (about
+# 1.5 GB; the 5 GB one of the memory measure is made and deleted on the spot), prints the table
 # and writes it as JSON to build/bench/results.json. Exits 1 when a target is missed.
-# Arguments go to tqedf_bench: --repetitions N, --only read|open|write|close|memory, --no-large.
-# Not part of scripts/test.sh; its smoke mode runs there under ctest.
+# Arguments go to tqedf_bench: --repetitions N, --only read|open|write|close|memory|annotations,
+# --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -14,5 +15,17 @@ need_packages libcli11-dev nlohmann-json3-dev  # the tools, configured with the 
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_BENCH=ON \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/bench -j "$(nproc)" --target tqedf_bench
-build/bench/bench/tqedf_bench --data build/bench-data --json build/bench/results.json "$@"
+cmake --build build/bench -j "$(nproc)" --target tqedf_bench tqedf_bench_child
+
+# The same child for 32-bit Windows, with the DLL beside it.
+need_architecture i386
+need_packages g++-mingw-w64-i686-posix wine wine32:i386
+cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build build/bench-windows -j "$(nproc)" --target tqedf_bench_child
+
+status=0
+build/bench/bench/tqedf_bench --data build/bench-data --json build/bench/results.json \
+      --wine-child build/bench-windows/bin/tqedf_bench_child.exe "$@" || status=$?
+WINEPREFIX="$PWD/build/bench-windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s
+exit "$status"

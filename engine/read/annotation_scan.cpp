@@ -8,6 +8,7 @@
 
 #include "engine/file_offset.h"
 #include "engine/handle_table.h"
+#include "engine/read/annotation_list.h"
 #include "engine/read/open_read.h"
 #include "engine/read/record_annotations.h"
 #include "engine/read/record_window.h"
@@ -23,7 +24,7 @@ struct scan_state {
     ~scan_state()
     {
         std::free(record);
-        std::free(list.entries);
+        edf_release_annotation_list(&list);
     }
 };
 
@@ -86,9 +87,9 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
     // Samples are read from the file as it is when they are read, not as the scan saw it.
     edf_window_forget(file);
     // Publish the list last: a failed scan leaves the handle's slot as it was.
-    edf_read_annotation_lists[handle] = state.list.entries;
+    edf_read_annotation_lists[handle] = state.list;
     file->annotation_count = state.list.count;
     file->annotation_capacity = state.list.capacity;
-    state.list.entries = nullptr;
+    state.list = edf_annotation_list{};
     return 0;
 }

@@ -144,7 +144,7 @@ edf_file* checked_file(std::FILE* stream, edf_header* header, edf_diagnostic* di
 int extract_annotations(edf_file* file, int handle, int annotation_mode, edf_header* header,
                         edf_diagnostic* diagnostic)
 {
-    edf_read_annotation_lists[handle] = nullptr;
+    edf_read_annotation_lists[handle] = edf_annotation_list{};
     file->annotation_capacity = 0;
     file->annotation_count = 0;
     const bool plus = file->is_edf_plus != 0 || file->is_bdf_plus != 0;

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/list_room.h"
+#include "engine/read/annotation_list.h"
 #include "engine/result_codes.h"
 
 namespace {
 
 constexpr int64_t ticks_per_second = edf_ticks_per_second;
-constexpr size_t description_limit = 512;
-constexpr size_t duration_limit = 15;
+constexpr size_t description_limit = edf_annotation_description_limit;
+constexpr size_t duration_limit = edf_annotation_duration_limit;
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -123,19 +123,12 @@ int end_text(signal_walk& w, const unsigned char* token)
 {
     tal_state& tal = w.tal;
     if (!(w.how.time_keeping_signal && w.signal_texts == 0)) {
-        edf_annotation_list* list = w.list;
-        if (!edf_make_room(list->entries, list->count, list->capacity))
+        size_t duration_length = 0;
+        if (tal.duration_seen) duration_length = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
+        const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
+        if (!edf_append_annotation(w.list, tal.onset_ticks, w.bytes + tal.duration_start, duration_length, token, n))
             return edf_refuse(w.diagnostic, edf_error_argument, "out-of-memory", "annotation list",
                               "room for the annotations");
-        edf_read_annotation_entry& entry = list->entries[list->count++];
-        std::memset(&entry, 0, sizeof entry);
-        entry.onset_ticks = tal.onset_ticks;
-        if (tal.duration_seen) {
-            const size_t n = tal.duration_length < duration_limit ? tal.duration_length : duration_limit;
-            std::memcpy(entry.duration_text, w.bytes + tal.duration_start, n);
-        }
-        const size_t n = tal.token_length < description_limit ? tal.token_length : description_limit;
-        std::memcpy(entry.description, token, n);
         if (w.how.stop_at_recording_ends && n >= 14 && std::memcmp(token, "Recording ends", 14) == 0)
             return stop_walk;
     }

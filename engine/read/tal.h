@@ -22,13 +22,6 @@ edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64
 // A duration text: digits with at most one '.', neither first nor last.
 bool edf_is_duration_text(const unsigned char* text, size_t length);
 
-// The annotations collected so far; grows by edf_annotation_list_step entries.
-struct edf_annotation_list {
-    edf_read_annotation_entry* entries;
-    int32_t count;
-    int32_t capacity;
-};
-
 // The onset of the time-keeping TAL that begins the first annotation signal of a record, and
 // (when `tal_bytes` is given) the bytes of its onset and its two 0x14. 0, or -3 with the
 // diagnostic filled.

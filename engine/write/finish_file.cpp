@@ -37,44 +37,100 @@ int write_record_count(edf_file* file)
     return std::fwrite(field, 1, width, file->stream) == width ? edf_ok : edf_error_write;
 }
 
-// One slot: for the first slot of a record its time-keeping annotation, then the annotation,
-// then 0x00 bytes. False when the text does not fit the slot with its closing 0x00.
-bool build_slot(char* slot, const edf_file* file, int64_t record, int index,
-                const edf_write_annotation_entry& entry)
+// One annotation slot being filled: for the first slot of a record its time-keeping
+// annotation, then complete TALs, each ended by 0x00, then 0x00 bytes to the end.
+struct slot_fill {
+    int64_t slot = -1;  // index in slot order (record by record), -1 before the first
+    int used = 0;       // bytes taken, the 0x00 behind each TAL included
+    int tals = 0;       // annotations laid into it
+    char bytes[edf_annotation_slot_bytes];
+};
+
+// What laying the queue found: a write that failed ends it.
+struct laying {
+    edf_file* file;
+    slot_fill fill;
+    int64_t dropped = 0;
+    bool write_failed = false;
+};
+
+// Writes the slot being filled when it took an annotation; a slot that took none keeps what
+// the data records wrote there.
+void write_slot(laying& lay)
 {
-    char text[2 * edf_tal_text_size];
-    int length = 0;
-    if (index == 0) {
-        length = edf_format_time_keeping(text, record, file->record_duration);
-        text[length++] = '\0';
+    const slot_fill& fill = lay.fill;
+    if (fill.tals == 0 || lay.write_failed) return;
+    const edf_file* file = lay.file;
+    const int64_t record = fill.slot / file->annotation_signal_count;
+    const int64_t index = fill.slot % file->annotation_signal_count;
+    const int64_t position = edf_record_offset(file, record) + (file->record_bytes - file->annotation_bytes) +
+                             index * edf_annotation_slot_bytes;
+    if (edf_seek(file->stream, position, SEEK_SET) != 0 ||
+        std::fwrite(fill.bytes, 1, sizeof fill.bytes, file->stream) != sizeof fill.bytes) {
+        lay.write_failed = true;
     }
-    length += edf_format_annotation(text + length, entry);
-    if (length >= edf_annotation_slot_bytes) return false;
-    std::memset(slot, 0, edf_annotation_slot_bytes);
-    std::memcpy(slot, text, static_cast<size_t>(length));
+}
+
+// Writes the slot being filled and begins slot `slot`.
+void begin_slot(laying& lay, int64_t slot)
+{
+    write_slot(lay);
+    slot_fill& fill = lay.fill;
+    std::memset(fill.bytes, 0, sizeof fill.bytes);
+    fill.slot = slot;
+    fill.tals = 0;
+    fill.used = 0;
+    const edf_file* file = lay.file;
+    if (slot % file->annotation_signal_count == 0) {
+        fill.used = edf_format_time_keeping(fill.bytes, slot / file->annotation_signal_count, file->record_duration) + 1;
+    }
+}
+
+// Appends a TAL of `length` bytes and its 0x00, when they fit before the slot's last byte,
+// which stays 0x00.
+bool append_tal(slot_fill& fill, const char* tal, int length)
+{
+    if (fill.used + length + 1 > edf_annotation_slot_bytes) return false;
+    std::memcpy(fill.bytes + fill.used, tal, static_cast<size_t>(length));
+    fill.used += length + 1;
+    ++fill.tals;
     return true;
 }
 
-// Annotation k goes into data record k (with one annotation signal); those beyond the last
-// record are dropped. A failed move or write stops the laying.
-void lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
+// Lays the queue into the annotation slots, in queue order, so that the file holds the
+// annotations in the order they were queued. While there are no more annotations than slots,
+// annotation k takes slot k (with one annotation signal, data record k) behind its time-keeping
+// annotation; otherwise each slot takes as many complete TALs as fit, from slot 0 on. Only
+// annotations that fit in no slot are dropped. 0; -15 when some were dropped; -12 when a move,
+// a write or the flush behind them failed (the laying then stops).
+int lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
 {
-    const int64_t first_slot = file->record_bytes - file->annotation_bytes;
-    int64_t record = 0;
-    int index = 0;
-    for (int k = 0; k < file->annotation_count && record < file->record_count; ++k) {
-        char slot[edf_annotation_slot_bytes];
-        if (build_slot(slot, file, record, index, queue[k])) {
-            const int64_t position = edf_record_offset(file, record) + first_slot +
-                                     int64_t{index} * edf_annotation_slot_bytes;
-            if (edf_seek(file->stream, position, SEEK_SET) != 0) return;
-            if (std::fwrite(slot, 1, sizeof slot, file->stream) != sizeof slot) return;
+    const int64_t slots = file->record_count * file->annotation_signal_count;
+    const bool one_per_slot = file->annotation_count <= slots;
+    laying lay{file, {}};
+    for (int k = 0; k < file->annotation_count && !lay.write_failed; ++k) {
+        const int64_t slot = one_per_slot ? k : lay.fill.slot < 0 ? 0 : lay.fill.slot;
+        if (slot >= slots) {
+            lay.dropped += file->annotation_count - k;
+            break;
         }
-        if (++index == file->annotation_signal_count) {
-            index = 0;
-            ++record;
+        if (slot != lay.fill.slot) begin_slot(lay, slot);
+        char tal[edf_tal_text_size];
+        const int length = edf_format_annotation(tal, queue[k]);
+        if (append_tal(lay.fill, tal, length)) continue;
+        // On to the next slot. A TAL that does not fit an empty slot fits no later one either
+        // (a writer has one annotation signal, and time-keeping annotations only grow longer),
+        // though none is that long: an annotation takes at most 81 bytes, a time-keeping one 23.
+        if (!one_per_slot && lay.fill.tals > 0 && slot + 1 < slots) {
+            begin_slot(lay, slot + 1);
+            if (append_tal(lay.fill, tal, length)) continue;
         }
+        ++lay.dropped;
     }
+    write_slot(lay);
+    // The last slots may still sit in the stream's buffer.
+    if (lay.write_failed || std::fflush(file->stream) != 0) return edf_error_write;
+    return lay.dropped > 0 ? edf_error_annotations_dropped : edf_ok;
 }
 
 // Bytes behind the last complete record (a record begun and not completed, or one that did
@@ -104,9 +160,11 @@ int edf_finish_written_file(edf_file* file, int handle)
         }
     }
     note(&result, write_record_count(file));
-    lay_annotations(file, edf_write_annotation_lists[handle]);
+    const int laid = lay_annotations(file, edf_write_annotation_lists[handle]);
+    if (laid == edf_error_write) note(&result, laid);
     note(&result, cut_incomplete_record(file));
     note(&result, edf_sync_stream(file->stream));
     if (std::ferror(file->stream) != 0) note(&result, edf_error_write);  // the header's write, say
+    note(&result, laid);  // annotations without a slot count only when nothing failed
     return result;
 }

@@ -10,5 +10,5 @@
 // onto the device. The file then holds exactly the record_count records its header gives.
 // 0; -1 when the header of a file without records cannot be written (nothing else is then
 // done); edf_error_write when records were lost earlier or any of these steps failed (every
-// step is still tried).
+// step is still tried); else edf_error_annotations_dropped when some annotations fit no slot.
 int edf_finish_written_file(edf_file* file, int handle);

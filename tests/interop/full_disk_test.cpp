@@ -90,8 +90,9 @@ TYPED_TEST(FullDisk, KeepsEveryCompleteRecordExact)
         for (size_t s = 0; s < read.samples.size(); ++s) {
             EXPECT_TRUE(read.samples[s] == recording.samples_of(static_cast<int>(s), kept)) << "signal " << s;
         }
-        ASSERT_EQ(read.events.size(), size_t{kept});  // the annotations of the kept records
-        for (int k = 0; k < kept; ++k) EXPECT_EQ(read.events[static_cast<size_t>(k)].text, "event " + std::to_string(k));
+        // The kept records have room for every annotation, two to a slot.
+        ASSERT_EQ(read.events.size(), 6u);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(read.events[static_cast<size_t>(k)].text, "event " + std::to_string(k));
     }
 }
 

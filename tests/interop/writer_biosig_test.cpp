@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
@@ -55,9 +56,11 @@ int32_t sample_value(size_t signal, size_t index, const Signal& range)
 
 int64_t units(double seconds) { return static_cast<int64_t>(std::llround(seconds * 10000)); }
 
-// Writes the recording; returns per signal the values the file holds (clamped).
+// Writes the recording, then queues `dropped`, which find no room in it; returns per signal the
+// values the file holds (clamped).
 template <typename Family>
-std::vector<std::vector<double>> write_recording(const scratch_path& path, const Recording& recording)
+std::vector<std::vector<double>> write_recording(const scratch_path& path, const Recording& recording,
+                                                 const std::vector<Annotation>& dropped = {})
 {
     const int count = static_cast<int>(recording.signals.size());
     const int handle = edf_open_for_writing(path.c_str(), Family::write_type, count);
@@ -86,10 +89,12 @@ std::vector<std::vector<double>> write_recording(const scratch_path& path, const
             written[s].insert(written[s].end(), clamped.begin(), clamped.end());
         }
     }
-    for (const Annotation& a : recording.annotations) {
+    std::vector<Annotation> queued = recording.annotations;
+    queued.insert(queued.end(), dropped.begin(), dropped.end());
+    for (const Annotation& a : queued) {
         EXPECT_EQ(edf_queue_annotation(handle, units(a.onset), a.duration < 0 ? -1 : units(a.duration), a.text.c_str()), 0);
     }
-    EXPECT_EQ(edf_close_handle(handle), 0);
+    EXPECT_EQ(edf_close_handle(handle), dropped.empty() ? 0 : edf_error_annotations_dropped);
     return written;
 }
 
@@ -129,10 +134,10 @@ void expect_mne_reads(const std::string& path, const Recording& recording,
 }
 
 template <typename Family>
-void expect_biosig_reads(const Recording& recording)
+void expect_biosig_reads(const Recording& recording, const std::vector<Annotation>& dropped = {})
 {
     scratch_path path(Family::write_type == 3 ? "biosig.bdf" : "biosig.edf");
-    const auto written = write_recording<Family>(path, recording);
+    const auto written = write_recording<Family>(path, recording, dropped);
     const interop::biosig_recording read = interop::biosig_read(path.str());
     ASSERT_TRUE(read.opened) << read.error;
     ASSERT_EQ(read.labels.size(), recording.signals.size());
@@ -161,6 +166,25 @@ TYPED_TEST(WrittenFilesInBiosig, ReadsFractionalRecordDurations)
     expect_biosig_reads<TypeParam>({50000, {{"Pressure", 20, high, low}, {"Pulse", 10, high, low}}, 8,
                                     {{0.1, -1, "a"}, {0.75, 0.25, "b"}, {2.5, -1, "c"}, {3.9, 0.0, "d"}}});
     expect_biosig_reads<TypeParam>({1562, {{"Pressure", 4, high, low}}, 20, {{0.0, -1, "first"}, {0.25, -1, "late"}}});
+}
+
+// More annotations than records: several share a record's slot, and both readers take every
+// one, in order.
+TYPED_TEST(WrittenFilesInBiosig, ReadsAnnotationsPackedSeveralToARecord)
+{
+    const int32_t high = TypeParam::digital_high;
+    const int32_t low = TypeParam::digital_low;
+    std::vector<Annotation> events, long_texts;
+    for (int k = 0; k < 40; ++k) {
+        events.push_back({k * 0.5, k % 3 == 0 ? 0.25 : -1, "Event " + std::to_string(k)});
+        long_texts.push_back({k * 0.5 + 0.25, -1, std::string(40, static_cast<char>('A' + k % 26))});
+    }
+    expect_biosig_reads<TypeParam>({100000, {{"Pressure", 10, high, low}}, 20, events});
+    // Forty characters, the most the queue keeps: two fill a slot, so 20 records hold 40, and a
+    // 41st is dropped from a file that stays whole.
+    expect_biosig_reads<TypeParam>({100000, {{"Pressure", 10, high, low}}, 20, long_texts});
+    expect_biosig_reads<TypeParam>({100000, {{"Pressure", 10, high, low}}, 20, long_texts},
+                                   {{19.9, -1, std::string(40, 'z')}});
 }
 
 // Closed without samples: one record of zeros per annotation keeps every annotation.

@@ -2,7 +2,8 @@
 // output, no crash, no half-written output file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "tools/test_files.h"
 #include "tools/tool_process.h"
@@ -66,9 +67,44 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
         EXPECT_EQ(run.err.rfind("edftool: ", 0), 0u) << shown << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << run.err;
     }
-    EXPECT_NE(access(dir.path("x.csv").c_str(), F_OK), 0);  // nothing half-written is left behind
-    EXPECT_NE(access(dir.path("x.edf").c_str(), F_OK), 0);
+    // Nothing half-written is left behind, no temporary either.
+    EXPECT_EQ(names_in(dir.path("")), (std::vector<std::string>{"demo.edf", "spoiled.edf"}));
     EXPECT_EQ(read_file(dir.path("demo.edf")).size(), read_file(dir.path("spoiled.edf")).size());
+}
+
+// A FIFO, a device or a directory to read is refused at once by every command: opening a FIFO
+// for reading would wait for a writer that never comes.
+TEST(Errors, EveryCommandRefusesAnInputThatIsNotARegularFileAtOnce)
+{
+    scratch_dir dir;
+    struct irregular {
+        std::string path;
+        const char* kind;
+    };
+    std::vector<irregular> inputs = {{dir.path("fifo"), "a FIFO (named pipe)"}, {dir.path("folder"), "a directory"}};
+    ASSERT_EQ(mkfifo(inputs[0].path.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(inputs[1].path.c_str(), 0700), 0);
+    // Making a device node needs root; without it the FIFO and the directory show the rule.
+    if (mknod(dir.path("device").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0) inputs.push_back({dir.path("device"), "a character device"});
+    const std::string before = folder_state(dir.path(""));
+
+    for (const irregular& input : inputs) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"info", input.path}, {"annotations", input.path}, {"check", input.path},
+            {"export", input.path, "-o", dir.path("x.csv")}, {"plot", input.path, "-o", dir.path("x.svg")},
+            {"repair", input.path}, {"repair", input.path, "-o", dir.path("x.edf")},
+        };
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[0] + " " + input.kind);
+            process_result run = run_edftool(command);
+            EXPECT_EQ(run.status, 1) << run.err;
+            const std::string said = command[0] == "check" ? run.out : run.err;  // check reports on standard output
+            EXPECT_EQ(lines_of(said).size(), 1u) << said;
+            EXPECT_NE(said.find(input.path + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find("it is " + std::string(input.kind) + ", not a regular file"), std::string::npos) << said;
+            EXPECT_EQ(folder_state(dir.path("")), before);
+        }
+    }
 }
 
 }  // namespace

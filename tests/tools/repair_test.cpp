@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,15 +100,6 @@ void expect_biosig_opens(const std::string& path, const host_layout& layout, int
 std::string count_field(const std::string& bytes)
 {
     return bytes.substr(static_cast<size_t>(edf_field_record_count.offset), static_cast<size_t>(edf_field_record_count.width));
-}
-
-// The names in a directory, to see that nothing was left behind.
-std::vector<std::string> names_in(const std::string& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void expect_holds(const std::string& text, const std::vector<std::string>& pieces)
@@ -208,6 +200,66 @@ TEST(Repair, KeepsTheRecordsBeforeATimeKeepingGapAndLeavesTheInputWithOutput)
     EXPECT_EQ(again.status, 1);
     expect_holds(again.err, {"out exists already"});
     EXPECT_EQ(read_file(dir.path("out")), recovered);
+}
+
+// What a system-call trace says a process did to its files, in order: "sync PATH" and
+// "rename FROM TO", for the calls that succeeded.
+std::vector<std::string> file_events(const std::string& trace)
+{
+    static const std::regex call(R"(^(\w+)\((.*)\)\s+= (-?\d+))");
+    static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    std::vector<std::string> events;
+    std::vector<std::string> open_paths(1024);
+    for (const std::string& line : lines_of(trace)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call)) continue;
+        const std::string name = m[1], arguments = m[2];
+        const long result = std::stol(m[3]);
+        if (result < 0) continue;
+        std::vector<std::string> strings;
+        for (std::sregex_iterator it(arguments.begin(), arguments.end(), quoted), end; it != end; ++it) strings.push_back((*it)[1]);
+        if (name == "openat" && !strings.empty() && result < 1024) open_paths[static_cast<size_t>(result)] = strings[0];
+        const long descriptor = name == "fsync" || name == "fdatasync" ? std::stol(arguments) : -1;
+        if (descriptor >= 0 && descriptor < 1024) events.push_back("sync " + open_paths[static_cast<size_t>(descriptor)]);
+        if (name.rfind("rename", 0) == 0 && strings.size() == 2) events.push_back("rename " + strings[0] + " " + strings[1]);
+    }
+    return events;
+}
+
+// The repaired file and the backup reach the device before the repaired file takes the
+// original's place, and the folder after: a power cut leaves the original or the whole repair.
+TEST(Repair, SyncsTheRepairedFileAndTheBackupBeforeTheMoveAndTheFolderAfter)
+{
+    if (std::string(STRACE_PATH).empty()) GTEST_SKIP() << "strace is not installed";
+    scratch_dir dir, traces;
+    host_plan plan;
+    plan.frames = 3500;
+    record_and_kill(dir.path("rec"), plan);
+    // The leak checker of a sanitizer build cannot work under a tracer: it is left out of this run.
+    process_result traced = run_program(STRACE_PATH, {"-s", "4096", "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                                                      "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", traces.path("trace"),
+                                                      EDFTOOL_PATH, "repair", dir.path("rec")});
+    if (traced.status != 0 && traced.err.find("ptrace") != std::string::npos)
+        GTEST_SKIP() << "strace cannot trace here: " << traced.err;
+    ASSERT_EQ(traced.status, 0) << traced.err;
+
+    const std::vector<std::string> events = file_events(read_file(traces.path("trace")));
+    std::string shown;
+    for (const std::string& e : events) shown += e + "\n";
+    const std::string into_place = " " + dir.path("rec");
+    const auto moved = std::find_if(events.begin(), events.end(), [&into_place](const std::string& e) {
+        return e.rfind("rename ", 0) == 0 && e.size() > into_place.size() &&
+               e.compare(e.size() - into_place.size(), into_place.size(), into_place) == 0;
+    });
+    ASSERT_NE(moved, events.end()) << shown;
+    const std::string temporary = moved->substr(7, moved->size() - 7 - into_place.size());
+    // Positions in the trace; a missing event stands at its end.
+    const auto at = [&events](const std::string& event) { return std::find(events.begin(), events.end(), event) - events.begin(); };
+    const auto move = moved - events.begin();
+    EXPECT_LT(at("sync " + temporary), move) << shown;
+    EXPECT_LT(at("sync " + dir.path("rec.bak")), move) << shown;
+    const std::string folder = dir.path("").substr(0, dir.path("").size() - 1);
+    EXPECT_NE(std::find(moved, events.end(), "sync " + folder), events.end()) << shown;
 }
 
 struct refusal_case {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/close_handle.h"
 #include "engine/write/data_records.h"
@@ -42,6 +43,25 @@ void write_two_rate_file(const std::string& path)
         ASSERT_EQ(edf_put_digital_samples(handle, fast), 0);
         ASSERT_EQ(edf_put_digital_samples(handle, slow), 0);
     }
+    ASSERT_EQ(edf_close_handle(handle), 0);
+}
+
+void write_long_file(const std::string& path, int records)
+{
+    constexpr int signals = 8, rate = 1000;
+    int handle = edf_open_for_writing(path.c_str(), 1, signals);
+    ASSERT_GE(handle, 0);
+    for (int s = 0; s < signals; ++s) {
+        ASSERT_EQ(edf_set_samplefrequency(handle, s, rate), 0);
+        ASSERT_EQ(edf_set_physical_maximum(handle, s, 3276.7), 0);
+        ASSERT_EQ(edf_set_physical_minimum(handle, s, -3276.8), 0);
+        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
+        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
+    }
+    std::vector<int32_t> ramp(rate);
+    for (int i = 0; i < rate; ++i) ramp[static_cast<size_t>(i)] = i * 13 - 6500;
+    for (int record = 0; record < records; ++record)
+        for (int s = 0; s < signals; ++s) ASSERT_EQ(edf_put_digital_samples(handle, ramp.data()), 0);
     ASSERT_EQ(edf_close_handle(handle), 0);
 }
 

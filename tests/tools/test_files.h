@@ -14,6 +14,10 @@ void record_demo(const std::string& path, const std::vector<std::string>& argume
 // physical values 0..7) and "Slow" with 3 (values 10..15), both in uV with a step of 1.
 void write_two_rate_file(const std::string& path);
 
+// An EDF+ file of `records` one-second data records of 8 signals at 1000 Hz, each a ramp:
+// long enough that exporting or plotting it is still under way when a test interrupts it.
+void write_long_file(const std::string& path, int records);
+
 // The number of signals in the header of `bytes`, annotation signals included.
 int signal_count_of(const std::string& bytes);
 // Overwrites `field` of signal `signal` (0-based) with `text`, space-padded.

@@ -22,6 +22,7 @@ int run_annotations(const annotations_options& options);
 struct export_options {
     std::string file;
     std::string output;  // "-" for standard output
+    bool force = false;  // replace an existing regular file
     std::vector<std::string> signals;
     time_window window;
 };
@@ -35,6 +36,7 @@ int run_check(const check_options& options);
 
 struct record_options {
     std::string output;
+    bool force = false;
     bool bdf = false;
     double seconds = 60;
     int rate = 250;
@@ -44,7 +46,8 @@ int run_record(const record_options& options);
 
 struct plot_options {
     std::string file;
-    std::string output;
+    std::string output;  // "-" for standard output
+    bool force = false;
     std::vector<std::string> signals;
     time_window window;
     int width = 1400;
@@ -54,5 +57,6 @@ int run_plot(const plot_options& options);
 struct repair_options {
     std::string file;
     std::string output;  // empty: in place, after a backup copy
+    bool force = false;  // replace an existing regular file named by output
 };
 int run_repair(const repair_options& options);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "edftool/output.h"
 #include "edftool/recording.h"
 #include "edftool/sample_clock.h"
 #include "edftool/text_output.h"
@@ -57,7 +58,7 @@ std::string header_line(const recording& file, const std::vector<int>& signals)
 
 }  // namespace
 
-void write_csv(recording& file, const std::vector<int>& signals, const tick_window& window, std::FILE* out,
+void write_csv(recording& file, const std::vector<int>& signals, const tick_window& window, output_file& out,
                const std::function<void(int64_t, int64_t)>& progress)
 {
     std::vector<column> columns;
@@ -70,7 +71,7 @@ void write_csv(recording& file, const std::vector<int>& signals, const tick_wind
     }
     int decimals = time_decimals(columns);
     std::string header = header_line(file, signals);
-    std::fwrite(header.data(), 1, header.size(), out);
+    out.write(header);
 
     // A row: the time, then per signal at most a sign, 16 integer digits, a point and 15
     // fraction digits (physical values beyond 1e16 get no row room and print as empty).
@@ -98,7 +99,7 @@ void write_csv(recording& file, const std::vector<int>& signals, const tick_wind
             ++done;
         }
         *at++ = '\n';
-        std::fwrite(row.data(), 1, static_cast<size_t>(at - row.data()), out);
+        out.write(row.data(), static_cast<size_t>(at - row.data()));
         progress(done, total);
     }
 }

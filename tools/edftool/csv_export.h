@@ -8,15 +8,16 @@
 // value in analysis tools (NaN in pandas and R).
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "edftool/selection.h"
 
+class output_file;
 class recording;
 
 // Writes the header line and the rows of `signals` (numbers in `file`) within `window`.
-// `progress` is told the samples done so far, now and then.
-void write_csv(recording& file, const std::vector<int>& signals, const tick_window& window, std::FILE* out,
+// `progress` is told the samples done so far, now and then. A failed write throws a tool_error.
+void write_csv(recording& file, const std::vector<int>& signals, const tick_window& window, output_file& out,
                const std::function<void(int64_t done, int64_t total)>& progress);

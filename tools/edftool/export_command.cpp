@@ -12,10 +12,10 @@ int run_export(const export_options& options)
     recording file(options.file);
     std::vector<int> signals = select_signals(file, options.signals);
     tick_window window = resolve_window(file, options.window);
-    output_file out(options.output, options.file);
+    output_file out(options.output, options.file, options.force);
     {
         progress_bar bar("exporting " + options.file, options.output == "-" && isatty(STDOUT_FILENO) == 1);
-        write_csv(file, signals, window, out.stream(), [&bar](int64_t done, int64_t total) { bar.update(done, total); });
+        write_csv(file, signals, window, out, [&bar](int64_t done, int64_t total) { bar.update(done, total); });
     }
     out.finish();
     return 0;

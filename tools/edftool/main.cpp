@@ -2,12 +2,15 @@
 // signals, and make a demo recording through the library as a recorder host would.
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "edftool/commands.h"
+#include "edftool/interrupt_cleanup.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
 
@@ -31,6 +34,11 @@ void add_window(CLI::App& command, time_window& window, double& from, double& to
         if (command.count("--from")) window.from = from;
         if (command.count("--to")) window.to = to;
     });
+}
+
+CLI::Option* add_force(CLI::App& command, bool& force)
+{
+    return command.add_flag("--force", force, "replace the output file when it exists (only a regular file, and only once the new one is complete)");
 }
 
 void add_signals(CLI::App& command, std::vector<std::string>& signals)
@@ -64,7 +72,8 @@ int run(int argc, char** argv)
     double export_from = 0, export_to = 0;
     CLI::App* export_command = app.add_subcommand("export", "physical samples as CSV, a time column and one column per signal");
     export_command->add_option("FILE", exporting.file, "the recording")->required();
-    export_command->add_option("-o,--output", exporting.output, "the CSV file to write, - for standard output")->required();
+    export_command->add_option("-o,--output", exporting.output, "the CSV file to write (a new file), - for standard output")->required();
+    add_force(*export_command, exporting.force);
     add_signals(*export_command, exporting.signals);
     add_window(*export_command, exporting.window, export_from, export_to);
 
@@ -75,7 +84,8 @@ int run(int argc, char** argv)
 
     record_options record;
     CLI::App* record_command = app.add_subcommand("record", "make a demo recording through the library, as a recorder host would");
-    record_command->add_option("OUT", record.output, "the file to write")->required();
+    record_command->add_option("OUT", record.output, "the file to write (a new file)")->required();
+    add_force(*record_command, record.force);
     record_command->add_flag("--bdf", record.bdf, "24-bit BDF+ instead of 16-bit EDF+");
     record_command->add_option("--seconds", record.seconds, "length of the recording")
         ->capture_default_str()
@@ -91,7 +101,8 @@ int run(int argc, char** argv)
     double plot_from = 0, plot_to = 0;
     CLI::App* plot_command = app.add_subcommand("plot", "draw the signals and annotations as an SVG picture");
     plot_command->add_option("FILE", plot.file, "the recording")->required();
-    plot_command->add_option("-o,--output", plot.output, "the SVG file to write")->required();
+    plot_command->add_option("-o,--output", plot.output, "the SVG file to write (a new file), - for standard output")->required();
+    add_force(*plot_command, plot.force);
     add_signals(*plot_command, plot.signals);
     add_window(*plot_command, plot.window, plot_from, plot_to);
     plot_command->add_option("--width", plot.width, "width of the picture in pixels")
@@ -101,7 +112,9 @@ int run(int argc, char** argv)
     repair_options repair;
     CLI::App* repair_command = app.add_subcommand("repair", "recover a recording whose host stopped before closing it");
     repair_command->add_option("FILE", repair.file, "the interrupted recording")->required();
-    repair_command->add_option("-o,--output", repair.output, "write the recovered file here and leave FILE as it is");
+    CLI::Option* repair_output = repair_command->add_option(
+        "-o,--output", repair.output, "write the recovered file here (a new file) and leave FILE as it is");
+    add_force(*repair_command, repair.force)->needs(repair_output);
 
     if (argc > 1 && argv[1][0] != '-') {
         std::string commands;
@@ -136,6 +149,10 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    install_interrupt_cleanup();
+    // Past a file-size limit a write fails and is reported, instead of ending the process
+    // with its temporary file left behind.
+    signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const tool_error& e) {
@@ -144,6 +161,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "edftool: out of memory\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "edftool: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "edftool: an unexpected failure\n");
     }
     return exit_failure;
 }

@@ -1,30 +1,29 @@
 // Writing a command's results, so that a failed write is reported and never silent.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <memory>
 #include <string>
+
+#include "edftool/output_target.h"
+#include "edftool/staged_output.h"
 
 // Writes `text` to standard output and flushes it; a failure throws a tool_error.
 void write_stdout(const std::string& text);
 
-// An output file, or standard output for "-"; closed (and checked) by finish(), removed
-// when the command fails before that.
+// A text output: standard output for "-", else a file put in place only when finish() has
+// written all of it (see staged_output); a command that fails before leaves no file behind.
 class output_file {
 public:
     // `input` is the recording being read, which the output must not overwrite.
-    output_file(const std::string& path, const std::string& input);
-    ~output_file();
-    output_file(const output_file&) = delete;
-    output_file& operator=(const output_file&) = delete;
+    output_file(const std::string& path, const std::string& input, bool force);
 
-    std::FILE* stream() const { return stream_; }
-    void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream_); }
-    // Flushes and closes; throws a tool_error when anything failed to reach the file.
+    // Throws a tool_error when not all of it reached the output.
+    void write(const char* bytes, size_t size);
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    // Flushes; a file is then moved into place. Throws a tool_error when anything failed.
     void finish();
 
 private:
-    std::string path_;
-    std::FILE* stream_;
-    bool is_stdout_;
+    std::unique_ptr<staged_output> file_;  // null for standard output
 };

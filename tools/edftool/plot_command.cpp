@@ -30,7 +30,7 @@ int run_plot(const plot_options& options)
     std::vector<int> signals = select_signals(file, options.signals);
     tick_window window = resolve_window(file, options.window);
     double from = ticks_to_seconds(window.from), to = ticks_to_seconds(window.to);
-    output_file out(options.output, options.file);
+    output_file out(options.output, options.file, options.force);
 
     plot_picture picture{file.path(),
                          type_text(file) + "  ·  started " + start_text(file) + "  ·  showing " + trimmed_text(from, 6) +

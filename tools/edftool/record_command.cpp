@@ -1,10 +1,8 @@
 // edftool record: a demo recording made through the library's exports, as a recorder host
 // makes one: describe the channels, stream interleaved digital frames in blocks of whatever
 // size the acquisition delivers, add annotations as events happen, close.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -13,8 +11,11 @@
 #include "edftool/demo_patient.h"
 #include "edftool/describe.h"
 #include "edftool/output.h"
+#include "edftool/output_target.h"
 #include "edftool/progress_bar.h"
 #include "edftool/recording.h"
+#include "edftool/result_text.h"
+#include "edftool/staged_output.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
@@ -41,16 +42,6 @@ int32_t to_digital(double value, float resolution, family f)
     return static_cast<int32_t>(steps);
 }
 
-// Why the library made no recording, in words. A file it cannot create leaves errno as the
-// system's open left it.
-std::string open_refusal(const std::string& path, int32_t result, int error)
-{
-    if (result == -2) return "cannot create " + path + ": " + std::strerror(error);
-    if (result == -4) return "cannot create " + path + ": the library has all its files open";
-    if (result == -6) return "cannot create " + path + ": the library has it open";
-    if (result == -20) return "the library refused the channel set-up";
-    return "cannot create " + path + " (library result " + std::to_string(result) + ")";
-}
 
 void stream_frames(const record_options& options, const std::vector<ChannelDescriptor>& channels, int64_t frames)
 {
@@ -68,8 +59,8 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
             patient.next_frame(values.data());
             for (size_t c = 0; c < width; ++c) block.push_back(to_digital(values[c], channels[c].resolution, f));
         }
-        if (tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t))) != 0)
-            throw tool_error("the library could not write a data record to " + options.output);
+        if (tqEdfWriteData(recorder_handle, block.data(), static_cast<uint32_t>(block.size() * sizeof(int32_t))) < 0)
+            throw tool_error("writing " + options.output + " failed: the library could not write a data record");
         for (const demo_event& e : patient.take_events())
             if (tqEdfWriteAnnotation(recorder_handle, e.onset, e.duration, e.text.c_str()) != 0)
                 throw tool_error("the library refused the annotation '" + e.text + "'");
@@ -78,14 +69,15 @@ void stream_frames(const record_options& options, const std::vector<ChannelDescr
     }
 }
 
-// Reads the new file back and makes sure it is what was asked for.
-std::string verify(const record_options& options)
+// Reads the new file (at `path`, still beside its place) back and makes sure it is what was
+// asked for.
+std::string verify(const record_options& options, const std::string& path)
 {
     std::unique_ptr<recording> opened;
     try {
-        opened = std::make_unique<recording>(options.output);
+        opened = std::make_unique<recording>(path);
     } catch (const refused_file& e) {
-        throw tool_error("the library's recording does not open: " + e.reason);
+        throw tool_error("the recording the library made for " + options.output + " does not open: " + e.reason);
     }
     const recording& file = *opened;
     if (file.signal_count() != options.channels)
@@ -113,26 +105,23 @@ int run_record(const record_options& options)
         channels[static_cast<size_t>(c)] = ChannelDescriptor{
             1, static_cast<float>(options.rate), options.bdf ? kind.resolution_24 : kind.resolution_16, {}};
     }
-    errno = 0;
+    output_rules rules;
+    rules.force = options.force;
+    staged_output out(check_output(options.output, rules));
+    // The library writes the temporary by its path, as a host names its file.
     const int32_t opened =
-        tqEdfOpenWrite(options.output.c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data());
-    if (opened != 0) throw tool_error(open_refusal(options.output, opened, errno));
+        tqEdfOpenWrite(out.temporary_path().c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data());
+    if (opened < 0) throw tool_error("the library cannot record " + options.output + ": " + result_text(opened));
     try {
         stream_frames(options, channels, frames);
     } catch (...) {
         tqEdfClose(recorder_handle);
-        std::remove(options.output.c_str());
         throw;
     }
-    if (tqEdfClose(recorder_handle) != 0) {
-        std::remove(options.output.c_str());
-        throw tool_error("the library could not finish " + options.output);
-    }
-    try {
-        write_stdout(verify(options));
-    } catch (const tool_error&) {
-        std::remove(options.output.c_str());
-        throw;
-    }
+    const int32_t closed = tqEdfClose(recorder_handle);
+    if (closed < 0) throw tool_error("the library could not finish " + options.output + ": " + result_text(closed));
+    const std::string summary = verify(options, out.temporary_path());
+    out.commit();
+    write_stdout(summary);
     return 0;
 }

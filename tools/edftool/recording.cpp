@@ -16,7 +16,7 @@ recording::recording(const std::string& path) : path_(path), header_(new edf_hea
 {
     std::string reason;
     int code = open_for_reading(path, header_.get(), &reason);
-    if (code != 0) throw refused_file(path, reason, code == edf_error_file_open);
+    if (code != 0) throw refused_file(path, reason, code == edf_error_file_open || code == edf_error_not_regular);
     handle_ = header_->file_handle;
 }
 

@@ -8,11 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "edftool/created_file.h"
+#include "edftool/input_file.h"
+#include "edftool/interrupt_cleanup.h"
+#include "edftool/output_target.h"
 #include "edftool/refusal.h"
+#include "edftool/staged_output.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/close_handle.h"
@@ -20,6 +26,7 @@
 #include "engine/handle_table.h"
 #include "engine/header_layout.h"
 #include "engine/number_format.h"
+#include "engine/read/annotation_list.h"
 #include "engine/read/header_steps.h"
 #include "engine/read/open_read.h"
 #include "engine/read/record_annotations.h"
@@ -34,11 +41,6 @@ constexpr char unknown_count[] = "-1      ";
 // The largest count the 8-character field holds.
 constexpr int64_t largest_count = 99999999;
 
-struct file_closer {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 struct record_freer {
     void operator()(edf_file* file) const { edf_free_record(file); }
 };
@@ -47,7 +49,7 @@ using record_ptr = std::unique_ptr<edf_file, record_freer>;
 // The annotations found while walking; only whether they are sound matters.
 struct scratch_list {
     edf_annotation_list list{};
-    ~scratch_list() { std::free(list.entries); }
+    ~scratch_list() { edf_release_annotation_list(&list); }
 };
 
 recovery_survey refused(const std::string& reason)
@@ -120,7 +122,7 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* reco
             break;
         }
         recording->kept_records = i + 1;
-        found.list.count = 0;
+        edf_clear_annotation_list(&found.list);
     }
 }
 
@@ -133,74 +135,34 @@ std::string count_field(int64_t count)
     return field;
 }
 
-// A new file beside `target`, removed again unless it is moved into place.
-class staged_file {
-public:
-    explicit staged_file(const std::string& target)
-    {
-        for (int n = 1; n < 1000 && !stream_; ++n) {
-            path_ = target + ".repair-" + std::to_string(n) + ".tmp";
-            stream_.reset(std::fopen(path_.c_str(), "wbx"));  // never one that exists
-            if (!stream_ && errno != EEXIST) break;
-        }
-        if (!stream_) throw tool_error("cannot create a file beside " + target + ": " + std::strerror(errno));
-    }
-    ~staged_file()
-    {
-        stream_.reset();
-        if (!placed_) std::remove(path_.c_str());
-    }
-    staged_file(const staged_file&) = delete;
-    staged_file& operator=(const staged_file&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::FILE* stream() const { return stream_.get(); }
-    void write(const void* bytes, size_t size)
-    {
-        if (std::fwrite(bytes, 1, size, stream_.get()) != size) fail();
-    }
-    void close()
-    {
-        std::FILE* stream = stream_.release();
-        bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
-        failed = std::fclose(stream) != 0 || failed;
-        if (failed) fail();
-    }
-    void place(const std::string& target)
-    {
-        std::error_code error;
-        fs::rename(path_, target, error);
-        if (error) throw tool_error("cannot move the recovered file to " + target + ": " + error.message());
-        placed_ = true;
-    }
-
-private:
-    [[noreturn]] void fail() const { throw tool_error("writing " + path_ + " failed: " + std::strerror(errno)); }
-    std::string path_;
-    file_ptr stream_;
-    bool placed_ = false;
-};
-
-// The header with the kept count, then the kept records, byte for byte.
-void copy_kept(const std::string& input, const interrupted_recording& recording, staged_file& staged)
+// The first `bytes` bytes of `input` to `put`, in chunks; `patch` may change the first one,
+// which holds the whole fixed header.
+void copy_start(const std::string& input, int64_t bytes, const std::function<void(unsigned char*)>& patch,
+                const std::function<void(const unsigned char*, size_t)>& put)
 {
-    file_ptr in(std::fopen(input.c_str(), "rb"));
-    if (!in) throw tool_error("cannot open " + input + ": " + std::strerror(errno));
+    std::string reason;
+    file_ptr in = open_input(input, &reason);
+    if (!in) throw tool_error("cannot open " + input + ": " + reason);
     std::vector<unsigned char> buffer(size_t{1} << 20);
-    int64_t left = recording.kept_bytes();
-    bool header = true;
-    while (left > 0) {
+    int64_t left = bytes;
+    for (bool first = true; left > 0; first = false) {
         const size_t chunk = left < static_cast<int64_t>(buffer.size()) ? static_cast<size_t>(left) : buffer.size();
         if (std::fread(buffer.data(), 1, chunk, in.get()) != chunk) throw tool_error("reading " + input + " failed");
-        if (header) {
-            std::string count = count_field(recording.kept_records);
-            std::memcpy(buffer.data() + edf_field_record_count.offset, count.data(), count.size());
-            header = false;
-        }
-        staged.write(buffer.data(), chunk);
+        if (first) patch(buffer.data());
+        put(buffer.data(), chunk);
         left -= static_cast<int64_t>(chunk);
     }
-    staged.close();
+}
+
+// The header with the kept count, then the kept records, byte for byte.
+void copy_kept(const std::string& input, const interrupted_recording& recording, staged_output& staged)
+{
+    const std::string count = count_field(recording.kept_records);
+    copy_start(
+        input, recording.kept_bytes(),
+        [&count](unsigned char* header) { std::memcpy(header + edf_field_record_count.offset, count.data(), count.size()); },
+        [&staged](const unsigned char* bytes, size_t size) { staged.write(bytes, size); });
+    staged.finish();
 }
 
 // The reader has the last word: what it refuses is never put in place.
@@ -213,18 +175,25 @@ void check_opens(const std::string& path)
     edf_close_handle(header->file_handle);
 }
 
-// `path`.bak, or .bak2, .bak3 ... when that exists: an earlier backup is never overwritten.
-std::string keep_backup(const std::string& path)
+// A copy of the original in `path`.bak, or .bak2, .bak3 ... when that exists: an earlier backup
+// is never overwritten. It is `backup`'s to remove until the caller keeps it.
+std::string keep_backup(const output_target& original, const interrupted_recording& recording, created_file& backup)
 {
-    for (int n = 1; n < 1000; ++n) {
-        std::string backup = path + ".bak" + (n == 1 ? "" : std::to_string(n));
-        std::error_code error;
-        if (fs::exists(backup, error) || error) continue;
-        if (fs::copy_file(path, backup, fs::copy_options::none, error)) return backup;
-        if (error != std::errc::file_exists)
-            throw tool_error("cannot keep a backup of " + path + " in " + backup + ": " + error.message());
+    const std::string& path = original.path;
+    bool made = false;
+    for (int n = 1; n < 1000 && !made; ++n) {
+        const std::string name = path + ".bak" + (n == 1 ? "" : std::to_string(n));
+        made = backup.create(name, 0600);  // private until it has the original's permissions
+        if (!made && errno != EEXIST)
+            throw tool_error("cannot keep a backup of " + path + " in " + name + ": " + std::strerror(errno));
     }
-    throw tool_error("cannot keep a backup of " + path + ": " + path + ".bak to .bak999 all exist");
+    if (!made) throw tool_error("cannot keep a backup of " + path + ": " + path + ".bak to .bak999 all exist");
+    backup.take_owner_and_mode(original.owner, original.group, original.mode);
+    copy_start(path, recording.file_size, [](unsigned char*) {}, [&backup](const unsigned char* bytes, size_t size) {
+        if (!backup.write(bytes, size)) throw tool_error("writing " + backup.path() + " failed: " + std::strerror(errno));
+    });
+    if (!backup.finish()) throw tool_error("writing " + backup.path() + " failed: " + std::strerror(errno));
+    return backup.path();
 }
 
 // In place through a symbolic link, the file it names is repaired (beside itself), not the link.
@@ -254,8 +223,9 @@ recovery_survey survey_recording(const std::string& path)
         return refused("it is empty: the host stopped before its first data record");
     if (code != edf_error_format) return refused(reason);
 
-    file_ptr stream(std::fopen(path.c_str(), "rb"));
-    if (!stream) return refused(std::strerror(errno));
+    std::string unopened;
+    file_ptr stream = open_input(path, &unopened);
+    if (!stream) return refused(unopened);
     std::vector<unsigned char> bytes(edf_fixed_header_bytes);
     if (!read_at(stream.get(), 0, bytes.data(), bytes.size())) return refused(reason);
     record_ptr file(static_cast<edf_file*>(std::calloc(1, sizeof(edf_file))));
@@ -293,23 +263,27 @@ recovery_survey survey_recording(const std::string& path)
 }
 
 recovery_result recover_recording(const std::string& input, const interrupted_recording& recording,
-                                  const std::string& output)
+                                  const std::string& output, bool force)
 {
     const bool in_place = output.empty();
-    const std::string target = in_place ? in_place_target(input) : output;
-    std::error_code error;
-    if (!in_place && fs::exists(fs::symlink_status(output, error)))
-        throw tool_error(output + " exists already; name a new file, or leave out -o to repair " + input + " in place");
+    output_rules rules;
+    rules.force = force;
+    rules.inputs = {input};
+    const output_target target = in_place ? in_place_output(in_place_target(input)) : check_output(output, rules);
 
-    staged_file staged(target);
+    staged_output staged(target);
     copy_kept(input, recording, staged);
-    check_opens(staged.path());
-    const fs::file_status original = fs::status(input, error);
-    if (!error) fs::permissions(staged.path(), original.permissions(), error);  // as the original had, when it can
+    check_opens(staged.temporary_path());
 
     recovery_result result;
-    result.target = target;
-    if (in_place) result.backup = keep_backup(target);
-    staged.place(target);
+    result.target = target.path;
+    created_file backup;
+    if (in_place) result.backup = keep_backup(target, recording, backup);
+    {
+        interrupts_held held;  // the original replaced and its backup kept, or neither
+        staged.place();
+        if (in_place) backup.keep();
+    }
+    staged.commit();
     return result;
 }

@@ -44,8 +44,10 @@ struct recovery_result {
 };
 
 // Writes the kept part of `input`, with its record count, to a temporary file beside the target,
-// checks that the reader opens it, and only then moves it into place: to `output`, which must not
-// exist yet, or over `input` after copying it to a backup when `output` is empty. Throws a
-// tool_error on failure, leaving `input` and `output` as they were and no temporary behind.
+// forces it onto the device, checks that the reader opens it, and only then moves it into place:
+// to `output`, which must be a new path (or with `force` a regular file other than `input`), or
+// over `input` after copying it to a backup when `output` is empty; then syncs the folder.
+// Throws a tool_error on failure, leaving `input` and `output` as they were and nothing it
+// made behind (no temporary, no backup).
 recovery_result recover_recording(const std::string& input, const interrupted_recording& recording,
-                                  const std::string& output);
+                                  const std::string& output, bool force);

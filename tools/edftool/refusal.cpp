@@ -1,39 +1,30 @@
 #include "edftool/refusal.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "engine/file_offset.h"
 #include "engine/header_layout.h"
 #include "engine/number_parse.h"
 #include "engine/read/open_read.h"
 #include "engine/result_codes.h"
+#include "edftool/input_file.h"
+#include "edftool/result_text.h"
 #include "edftool/text_output.h"
 
 namespace {
 
-struct file_closer {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 std::string why_not_openable(const std::string& path)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    file_ptr stream(std::fopen(path.c_str(), "rb"));
-    if (!stream) return std::strerror(errno);
-    return "it cannot be opened";
+    std::string reason;
+    return open_input(path, &reason) ? "it cannot be opened" : reason;
 }
 
 // A header shorter than it declares: say how much is there and how much is needed.
 std::string why_short(const std::string& path)
 {
-    file_ptr stream(std::fopen(path.c_str(), "rb"));
+    std::string unopened;
+    file_ptr stream = open_input(path, &unopened);
     if (!stream || edf_seek(stream.get(), 0, SEEK_END) != 0) return "its header is cut short";
     int64_t size = edf_tell(stream.get());
     if (size < edf_fixed_header_bytes)
@@ -56,15 +47,13 @@ std::string reason_for(const std::string& path, int code)
 {
     switch (code) {
     case edf_error_file_open: return why_not_openable(path);
+    case edf_error_not_regular: {
+        const std::string kind = irregular_reason(path);
+        return kind.empty() ? result_text(code) : kind;
+    }
     case edf_error_short_header: return why_short(path);
-    case edf_error_discontinuous:
-        return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
-    case edf_error_format: return "its header or its annotation signals break the format";
     case edf_error_argument: return "there is not enough memory to open it";
-    case edf_error_too_many_files: return "too many files are open";
-    case edf_error_already_open: return "it is already open";
-    case edf_error_path_length: return "its path is longer than the 1023 bytes the reader takes";
-    default: return "the reader refuses it (result " + std::to_string(code) + ")";
+    default: return result_text(code);
     }
 }
 
@@ -90,11 +79,6 @@ std::string diagnosis_text(const edf_diagnostic& d)
 
 int open_for_reading(const std::string& path, edf_header* header, std::string* reason)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *reason = "it is a directory";
-        return edf_error_file_open;
-    }
     edf_diagnostic diagnostic{};
     if (edf_open_for_reading_diagnosed(path.c_str(), header, edf_annotations_all, &diagnostic) == 0) return 0;
     int code = header->file_kind;

@@ -71,7 +71,7 @@ int run_repair(const repair_options& options)
     }
     if (survey.verdict == survey_verdict::refused)
         throw tool_error(options.file + ": cannot repair: " + survey.reason + "; left untouched");
-    recovery_result result = recover_recording(options.file, survey.recording, options.output);
+    recovery_result result = recover_recording(options.file, survey.recording, options.output, options.force);
     write_stdout(report(options.file, survey.recording, result));
     return 0;
 }

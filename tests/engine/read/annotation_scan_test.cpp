@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/read/annotation_fetch.h"
+#include "engine/read/annotation_list.h"
 #include "engine/read/open_read.h"
 #include "engine/read/tal.h"
 #include "engine/result_codes.h"
@@ -227,7 +228,7 @@ TEST(TalWalk, ChecksBytesWithoutAFile)
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(+list.entries[0].onset_ticks, 20000000);
     EXPECT_EQ(list.capacity, 1000);
-    std::free(list.entries);
+    edf_release_annotation_list(&list);
 
     int64_t ticks = 0;
     EXPECT_EQ(edf_read_time_keeping(data, static_cast<int32_t>(signal.size()), &ticks, nullptr), 0);

@@ -27,7 +27,7 @@ std::unique_ptr<edf_header> new_header() { return std::unique_ptr<edf_header>(ne
 bool tables_are_empty()
 {
     for (int h = 0; h < edf_max_files; ++h) {
-        if (edf_open_files[h] != nullptr || edf_read_annotation_lists[h] != nullptr) return false;
+        if (edf_open_files[h] != nullptr || edf_read_annotation_lists[h].entries != nullptr) return false;
     }
     return edf_open_count == 0;
 }

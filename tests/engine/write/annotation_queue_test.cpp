@@ -57,14 +57,17 @@ TEST_F(AnnotationQueue, CutsTextsTo40BytesAndDotsUnprintableBytes)
     for (int i = 2; i <= 40; ++i) EXPECT_EQ(entry(2).description[i], '\0') << i;
 }
 
-TEST_F(AnnotationQueue, GrowsInStepsOfAThousandKeepingEarlierEntries)
+// A thousand entries first, then twice as many each time: a long queue costs linear time.
+TEST_F(AnnotationQueue, GrowsByDoublingKeepingEarlierEntries)
 {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(edf_queue_annotation(0, i, i, std::to_string(i).c_str()), 0);
     EXPECT_EQ(edf_writer_at(0)->annotation_capacity, 1000);
     ASSERT_EQ(edf_queue_annotation(0, 1000, -1, "1000"), 0);
     EXPECT_EQ(edf_writer_at(0)->annotation_capacity, 2000);
-    EXPECT_EQ(count(), 1001);
-    for (int i = 0; i <= 1000; i += 111) {
+    for (int i = 1001; i <= 2000; ++i) ASSERT_EQ(edf_queue_annotation(0, i, i, std::to_string(i).c_str()), 0);
+    EXPECT_EQ(edf_writer_at(0)->annotation_capacity, 4000);
+    EXPECT_EQ(count(), 2001);
+    for (int i = 0; i <= 2000; i += 111) {
         EXPECT_EQ(entry(i).onset, i);
         EXPECT_STREQ(entry(i).description, std::to_string(i).c_str());
     }

@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
 #include "engine/header_layout.h"
+#include "engine/read/annotation_fetch.h"
+#include "engine/read/annotation_list.h"
+#include "engine/read/open_read.h"
+#include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
@@ -116,15 +121,69 @@ TEST_F(FinishFile, LaysEachAnnotationIntoItsRecordsSlot)
     }
 }
 
-TEST_F(FinishFile, DropsAnnotationsBeyondTheLastRecord)
+// More annotations than records: each slot takes as many whole TALs as fit, in queue order.
+TEST_F(FinishFile, PacksAnnotationsWhenThereAreMoreThanRecords)
 {
+    const std::string a(40, 'a'), b(40, 'b'), c(40, 'c');
     const int handle = open_file(1);
     write_records(handle, 2);
-    queue(handle, {{0, -1, "one"}, {0, -1, "two"}, {0, -1, "three"}, {0, -1, "four"}});
+    queue(handle, {{10000, -1, a.c_str()}, {20000, -1, b.c_str()}, {30000, -1, c.c_str()}});
     const std::string bytes = closed(handle);
     ASSERT_EQ(bytes.size(), 768u + 2 * 116);
-    EXPECT_NE(bytes.find("two"), std::string::npos);
-    EXPECT_EQ(bytes.find("three"), std::string::npos);
+    // 5 + 45 + 45 bytes: a third TAL of 45 would end beyond the slot.
+    const std::string end(1, '\0');
+    EXPECT_EQ(bytes.substr(768 + 2, 114), slot("+0\x14\x14" + end + "+1\x14" + a + "\x14" + end + "+2\x14" + b + "\x14"));
+    EXPECT_EQ(bytes.substr(768 + 116 + 2, 114), slot("+1\x14\x14" + end + "+3\x14" + c + "\x14"));
+}
+
+struct PackingCase {
+    const char* name;
+    int count;
+    std::string (*text)(int k);  // queued with onset 10 + k seconds
+    int result;
+    int kept;                    // the first `kept` annotations are in the file
+};
+
+std::string event_text(int k) { return "Event " + std::to_string(k); }
+std::string letter_text(int k) { return std::string(1, static_cast<char>('a' + k % 26)); }
+std::string long_text(int k) { return std::string(50, static_cast<char>('A' + k % 26)); }  // queued as 40
+// With onsets of two digits a TAL and its 0x00 take 27 bytes: four fill a slot behind "+0" to
+// "+19" (108 or 109 bytes of 113).
+std::string fitted_text(int k) { return std::string(21, static_cast<char>('a' + k % 26)); }
+
+TEST_F(FinishFile, KeepsEveryAnnotationThatFitsAndReportsTheRest)
+{
+    const PackingCase cases[] = {
+        {"40 in 20 records", 40, event_text, edf_ok, 40},
+        {"many short texts", 250, letter_text, edf_ok, 250},
+        {"texts cut to 40, two a record", 40, long_text, edf_ok, 40},
+        {"one past that", 41, long_text, edf_error_annotations_dropped, 40},
+        {"exact capacity", 80, fitted_text, edf_ok, 80},
+        {"one past the exact capacity", 81, fitted_text, edf_error_annotations_dropped, 80},
+    };
+    for (const PackingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int handle = open_file(1);
+        write_records(handle, 20);
+        for (int k = 0; k < c.count; ++k) {
+            ASSERT_EQ(edf_queue_annotation(handle, (10 + k) * 10000LL, -1, c.text(k).c_str()), 0);
+        }
+        EXPECT_EQ(edf_close_handle(handle), c.result);
+        EXPECT_EQ(edf_open_count, 0);
+
+        // The file is whole either way, and holds the annotations in queue order.
+        auto header = std::make_unique<edf_header>();
+        ASSERT_EQ(edf_open_for_reading(path.c_str(), header.get(), edf_annotations_all), 0) << int32_t{header->file_kind};
+        EXPECT_EQ(int64_t{header->record_count}, 20);
+        ASSERT_EQ(int64_t{header->annotation_count}, c.kept);
+        for (int k = 0; k < c.kept; ++k) {
+            edf_annotation annotation{};
+            ASSERT_EQ(edf_fetch_annotation(header->file_handle, k, &annotation), 0);
+            EXPECT_EQ(int64_t{annotation.onset_ticks}, (10 + k) * 10000000LL) << k;
+            EXPECT_EQ(std::string(annotation.description), c.text(k).substr(0, 40)) << k;
+        }
+        EXPECT_EQ(edf_close_handle(header->file_handle), 0);
+    }
 }
 
 TEST_F(FinishFile, WritesTheRecordCountOverTheWholeField)
@@ -228,10 +287,12 @@ TEST_F(FinishFile, AReadersCloseOnlyReleases)
     auto* reader = static_cast<edf_file*>(std::calloc(1, sizeof(edf_file)));
     reader->stream = std::fopen(path.c_str(), "rb");
     edf_open_files[3] = reader;
-    edf_read_annotation_lists[3] = static_cast<edf_read_annotation_entry*>(std::calloc(2, sizeof(edf_read_annotation_entry)));
+    const unsigned char text[] = "kept until the close";
+    ASSERT_TRUE(edf_append_annotation(&edf_read_annotation_lists[3], 0, nullptr, 0, text, sizeof text - 1));
     ++edf_open_count;
     EXPECT_EQ(closed(3), "contents");
-    EXPECT_EQ(edf_read_annotation_lists[3], nullptr);
+    EXPECT_EQ(edf_read_annotation_lists[3].entries, nullptr);
+    EXPECT_EQ(edf_read_annotation_lists[3].blocks, nullptr);
 }
 
 }  // namespace

@@ -142,9 +142,8 @@ void expect_round_trip(const Plan& plan, int64_t expected_records, const std::ve
         EXPECT_EQ(int32_t{header->signal_infos[s].samples_per_record}, plan.signals[s].samples_per_record);
         EXPECT_EQ(read_digital(handle, static_cast<int>(s)), samples != nullptr ? (*samples)[s] : written[s]) << "signal " << s;
     }
-    const size_t kept = std::min(plan.annotations.size(), static_cast<size_t>(expected_records));
-    ASSERT_EQ(int64_t{header->annotation_count}, static_cast<int64_t>(kept));
-    for (size_t k = 0; k < kept; ++k) {
+    ASSERT_EQ(int64_t{header->annotation_count}, static_cast<int64_t>(plan.annotations.size()));
+    for (size_t k = 0; k < plan.annotations.size(); ++k) {
         edf_annotation annotation{};
         ASSERT_EQ(edf_fetch_annotation(handle, static_cast<int>(k), &annotation), 0);
         const Queued& queued = plan.annotations[k];
@@ -171,7 +170,7 @@ TYPED_TEST(RoundTrip, SignalsOfDifferentRatesAndRangesKeepTheirDigitalValues)
                      {20, 1000, -1000, 1.0, -1.0}},
                     5,
                     {{15000, 20000, "Start"}, {100000, -1, "Marker"}, {0, 0, ""}, {12345, 500, "x.y~\x7f"},
-                     {7, -1, "last kept"}, {8, -1, "dropped"}}};
+                     {7, -1, "fifth"}, {8, -1, "sixth, in a record with others"}}};
     expect_round_trip<TypeParam>(plan, 5);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
+#include "engine/read/open_read.h"
 #include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"

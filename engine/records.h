@@ -33,11 +33,12 @@ struct edf_signal {
     int32_t digital_max;
     char prefiltering[81];
     int32_t samples_per_record;
+    int64_t read_position;     // next sample to return, counted from the start of the file; beside
+                               // samples_per_record, so that reading frames finds both in one line
     double value_offset;       // physical_max / value_scale - digital_max
     int32_t record_position;   // byte offset of the signal's samples within a data record
     double value_scale;        // (physical_max - physical_min) / (digital_max - digital_min)
     int32_t is_annotation;
-    int64_t read_position;     // next sample to return, counted from the start of the file
 };
 
 // Whole data records of a file being read, read ahead with one large read and served to every
@@ -49,7 +50,7 @@ struct edf_record_window {
     int32_t capacity_records;
 };
 
-struct edf_frame_signal;  // engine/read/sample_decode.h
+struct edf_frame_signals;  // engine/read/sample_decode.h
 
 // Which file an open stream is on, whatever path named it: two paths name the same file when
 // their identities are equal (engine/file_status.h).

@@ -63,16 +63,35 @@ void portable_run(const unsigned char* in, int64_t count, int sample_bytes, doub
     decode_edf<0>(in, count, offset, scale, out, stride);
 }
 
-// Signal after signal, each into its places of the frames.
-void portable_frames(const unsigned char* record, const edf_frame_signal* signals, int signal_count, int64_t first,
-                     int64_t count, int sample_bytes, double* out)
+// Signal after signal, each into its places of the frames; for a frame or two (a host that
+// reads frame by frame) the loop over the signals does without a call per signal.
+template <int Bytes>
+void frames_of(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+               double* out)
 {
-    const auto stride = static_cast<size_t>(signal_count);
-    for (int k = 0; k < signal_count; ++k) {
-        const edf_frame_signal& s = signals[k];
-        portable_run(record + s.record_position + first * sample_bytes, count, sample_bytes, s.offset, s.scale,
-                     out + k, stride);
+    const auto stride = static_cast<size_t>(signals.count);
+    if (count > 2) {
+        for (int k = 0; k < signals.count; ++k) {
+            portable_run(record + signals.record_positions[k] + first * Bytes, count, Bytes, signals.offsets[k],
+                         signals.scales[k], out + k, stride);
+        }
+        return;
     }
+    for (int64_t i = 0; i < count; ++i) {
+        double* frame = out + size_t(i) * stride;
+        const unsigned char* at = record + (first + i) * Bytes;
+        for (int k = 0; k < signals.count; ++k) {
+            const unsigned char* in = at + signals.record_positions[k];
+            frame[k] = ((Bytes == 3 ? bdf_sample(in) : edf_sample(in)) + signals.offsets[k]) * signals.scales[k];
+        }
+    }
+}
+
+void portable_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                     int sample_bytes, double* out)
+{
+    if (sample_bytes == 3) return frames_of<3>(record, signals, first, count, out);
+    frames_of<2>(record, signals, first, count, out);
 }
 
 constexpr edf_sample_decoder portable{portable_run, portable_frames, "portable"};

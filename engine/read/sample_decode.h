@@ -7,21 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 
-// One ordinary signal as decoding frames needs it.
-struct edf_frame_signal {
-    int32_t record_position;   // byte offset of its samples within a data record
-    double offset;             // value_offset
-    double scale;              // value_scale
+// The ordinary signals of a file as decoding frames needs them, signal k at index k of each
+// array: side by side, so that four signals' offsets and scales load together.
+struct edf_frame_signals {
+    int32_t count;
+    const int32_t* record_positions;  // byte offset of each signal's samples within a data record
+    const double* offsets;            // value_offset
+    const double* scales;             // value_scale
 };
 
 struct edf_sample_decoder {
     // `count` samples of `sample_bytes` bytes (2 or 3) from `in`: value i to out[i * stride].
     void (*run)(const unsigned char* in, int64_t count, int sample_bytes, double offset, double scale, double* out,
                 size_t stride);
-    // Samples `first` to first + count - 1 of each of the `signal_count` signals in the data
-    // record at `record`, as frames: the value of frame f of signal k to out[f * signal_count + k].
-    void (*frames)(const unsigned char* record, const edf_frame_signal* signals, int signal_count, int64_t first,
-                   int64_t count, int sample_bytes, double* out);
+    // Samples `first` to first + count - 1 of each of the signals in the data record at
+    // `record`, as frames: the value of frame f of signal k to out[f * signals.count + k].
+    void (*frames)(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                   int sample_bytes, double* out);
     const char* name;
 };
 

@@ -72,57 +72,57 @@ EDF_AVX2 void avx2_run(const unsigned char* in, int64_t count, int sample_bytes,
     run_of<2>(in, count, offset, scale, out, stride);
 }
 
-// Four signals of four frames: the samples of each signal load side by side, a 4 x 4
-// transposition turns them into four frames of the four signals, each converted and stored
-// with one 256-bit store.
+// Four frames of four signals at a time: the samples of each signal load side by side, a 4 x 4
+// transposition turns them into four frames of the four signals, each converted and stored with
+// one 256-bit store. Frame after frame, so that the stores run through the host's buffer in
+// order whatever the width of a frame; signals beyond the last group of four, and frames beyond
+// the last four, go through the loops above and the portable ones.
 template <int Bytes>
-EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signal* signals, int signal_count, int64_t first,
-                        int64_t count, double* out)
+EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                        double* out)
 {
-    const auto width = static_cast<size_t>(signal_count);
-    int k = 0;
-    for (; k + 4 <= signal_count; k += 4) {
-        const edf_frame_signal* g = signals + k;
-        const unsigned char* in0 = record + g[0].record_position + first * Bytes;
-        const unsigned char* in1 = record + g[1].record_position + first * Bytes;
-        const unsigned char* in2 = record + g[2].record_position + first * Bytes;
-        const unsigned char* in3 = record + g[3].record_position + first * Bytes;
-        const __m256d o = _mm256_setr_pd(g[0].offset, g[1].offset, g[2].offset, g[3].offset);
-        const __m256d s = _mm256_setr_pd(g[0].scale, g[1].scale, g[2].scale, g[3].scale);
-        double* frame = out + k;
-        int64_t i = 0;
-        for (; i + 4 <= count; i += 4, frame += 4 * width) {
-            const __m128i x0 = load4<Bytes>(in0 + Bytes * i);
-            const __m128i x1 = load4<Bytes>(in1 + Bytes * i);
-            const __m128i x2 = load4<Bytes>(in2 + Bytes * i);
-            const __m128i x3 = load4<Bytes>(in3 + Bytes * i);
+    const int groups = signals.count / 4 * 4;
+    const auto width = static_cast<size_t>(signals.count);
+    const int32_t* at = signals.record_positions;
+    if (count < 4) return edf_portable_decoder().frames(record, signals, first, count, Bytes, out);
+    if (groups == 0) {  // one to three signals: each on its own
+        for (int k = 0; k < signals.count; ++k) {
+            run_of<Bytes>(record + at[k] + first * Bytes, count, signals.offsets[k], signals.scales[k], out + k, width);
+        }
+        return;
+    }
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const unsigned char* samples = record + (first + i) * Bytes;
+        double* frame = out + size_t(i) * width;
+        for (int k = 0; k < groups; k += 4) {
+            const __m128i x0 = load4<Bytes>(samples + at[k]);
+            const __m128i x1 = load4<Bytes>(samples + at[k + 1]);
+            const __m128i x2 = load4<Bytes>(samples + at[k + 2]);
+            const __m128i x3 = load4<Bytes>(samples + at[k + 3]);
+            const __m256d o = _mm256_loadu_pd(signals.offsets + k);
+            const __m256d s = _mm256_loadu_pd(signals.scales + k);
             const __m128i t0 = _mm_unpacklo_epi32(x0, x1);  // frames 0 and 1 of signals 0, 1
             const __m128i t1 = _mm_unpacklo_epi32(x2, x3);  // frames 0 and 1 of signals 2, 3
             const __m128i t2 = _mm_unpackhi_epi32(x0, x1);  // frames 2 and 3 of signals 0, 1
             const __m128i t3 = _mm_unpackhi_epi32(x2, x3);
-            _mm256_storeu_pd(frame, physical(_mm_unpacklo_epi64(t0, t1), o, s));
-            _mm256_storeu_pd(frame + width, physical(_mm_unpackhi_epi64(t0, t1), o, s));
-            _mm256_storeu_pd(frame + 2 * width, physical(_mm_unpacklo_epi64(t2, t3), o, s));
-            _mm256_storeu_pd(frame + 3 * width, physical(_mm_unpackhi_epi64(t2, t3), o, s));
-        }
-        if (i == count) continue;
-        const unsigned char* in[4] = {in0, in1, in2, in3};
-        for (int j = 0; j < 4; ++j) {
-            edf_portable_decoder().run(in[j] + Bytes * i, count - i, Bytes, g[j].offset, g[j].scale,
-                                       out + size_t(i) * width + size_t(k + j), width);
+            _mm256_storeu_pd(frame + k, physical(_mm_unpacklo_epi64(t0, t1), o, s));
+            _mm256_storeu_pd(frame + width + k, physical(_mm_unpackhi_epi64(t0, t1), o, s));
+            _mm256_storeu_pd(frame + 2 * width + k, physical(_mm_unpacklo_epi64(t2, t3), o, s));
+            _mm256_storeu_pd(frame + 3 * width + k, physical(_mm_unpackhi_epi64(t2, t3), o, s));
         }
     }
-    for (; k < signal_count; ++k) {
-        const edf_frame_signal& s = signals[k];
-        run_of<Bytes>(record + s.record_position + first * Bytes, count, s.offset, s.scale, out + k, width);
+    for (int k = groups; k < signals.count; ++k) {
+        run_of<Bytes>(record + at[k] + first * Bytes, i, signals.offsets[k], signals.scales[k], out + k, width);
     }
+    if (i < count) edf_portable_decoder().frames(record, signals, first + i, count - i, Bytes, out + size_t(i) * width);
 }
 
-EDF_AVX2 void avx2_frames(const unsigned char* record, const edf_frame_signal* signals, int signal_count,
-                          int64_t first, int64_t count, int sample_bytes, double* out)
+EDF_AVX2 void avx2_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                          int sample_bytes, double* out)
 {
-    if (sample_bytes == 3) return frames_of<3>(record, signals, signal_count, first, count, out);
-    frames_of<2>(record, signals, signal_count, first, count, out);
+    if (sample_bytes == 3) return frames_of<3>(record, signals, first, count, out);
+    frames_of<2>(record, signals, first, count, out);
 }
 
 constexpr edf_sample_decoder avx2{avx2_run, avx2_frames, "avx2"};

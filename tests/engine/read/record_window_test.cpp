@@ -177,22 +177,26 @@ TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
     }
 }
 
-// The annotation scan reads the records through the window too, refilling it as it goes.
+// The annotation scan reads small records through the window, refilling it as it goes (records
+// of 12 KiB, 30 of them, twice what a window holds), and of large records their annotations alone.
 TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
 {
-    for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
+    const int small = static_cast<int>(12 * 1024 / TypeParam::bytes_per_sample);
+    for (const int per_record : {small, quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
         SCOPED_TRACE(per_record);
         file_builder builder = layout<TypeParam>(per_record);
-        builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(9, edf_test::tal("+9.5", {"last"}));
+        const int64_t records = per_record == small ? 30 : 10;
+        builder.records(records);
+        builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(records - 1, edf_test::tal("+" + std::to_string(records - 1) + ".5", {"last"}));
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok()) << file.kind();
         ASSERT_EQ(+file.header().annotation_count, 2);  // packed fields by value
         edf_annotation last{};
         ASSERT_EQ(edf_fetch_annotation(file.handle(), 1, &last), 0);
-        EXPECT_EQ(+last.onset_ticks, 95000000);
+        EXPECT_EQ(+last.onset_ticks, (records - 1) * 10000000 + 5000000);
         EXPECT_STREQ(last.description, "last");
 
-        builder.annotation_bytes(7, "+99\x14\x14");  // a late record out of step
+        builder.annotation_bytes(records - 3, "+99\x14\x14");  // a late record out of step
         EXPECT_EQ(edf_test::open_code(builder.bytes()), -3);
     }
 }

@@ -112,11 +112,15 @@ TEST_P(Decode, FramesOfAnySignalCount)
             SCOPED_TRACE(signals);
             const int per_record = 4099;  // a record holds each signal's run, one after another
             const int first = 2;          // the frames start at sample 2 of the record
-            std::vector<edf_frame_signal> table;
+            std::vector<int32_t> positions;
+            std::vector<double> offsets, scales;
             for (int k = 0; k < signals; ++k) {
                 const line l = all[size_t(k) % all.size()];
-                table.push_back({k * per_record * f.bytes, l.offset, l.scale});
+                positions.push_back(k * per_record * f.bytes);
+                offsets.push_back(l.offset);
+                scales.push_back(l.scale);
             }
+            const edf_frame_signals table{signals, positions.data(), offsets.data(), scales.data()};
             const int frames = per_record - first;
             std::vector<unsigned char> record(static_cast<size_t>(signals) * per_record * f.bytes);
             std::vector<double> out(static_cast<size_t>(frames) * signals);
@@ -125,15 +129,15 @@ TEST_P(Decode, FramesOfAnySignalCount)
                 for (int k = 0; k < signals; ++k) {
                     for (int i = 0; i < per_record; ++i) {
                         const int64_t v = std::min<int64_t>(start + int64_t{k} * per_record + i, f.high);
-                        put_sample(record.data() + table[size_t(k)].record_position + size_t(i) * f.bytes,
+                        put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes,
                                    static_cast<int32_t>(v), f.bytes);
                     }
                 }
-                decoder->frames(record.data(), table.data(), signals, first, frames, f.bytes, out.data());
+                decoder->frames(record.data(), table, first, frames, f.bytes, out.data());
                 for (int k = 0; k < signals; ++k) {
                     for (int j = 0; j < frames; ++j) {
                         const int64_t v = std::min<int64_t>(start + int64_t{k} * per_record + first + j, f.high);
-                        const double want = (static_cast<int32_t>(v) + table[size_t(k)].offset) * table[size_t(k)].scale;
+                        const double want = (static_cast<int32_t>(v) + offsets[size_t(k)]) * scales[size_t(k)];
                         ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
                             << "signal " << k << " frame " << j << " digital " << v;
                     }

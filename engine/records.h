@@ -103,9 +103,11 @@ struct edf_file {
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
     edf_record_window window;  // reading: freed with the record
-    edf_frame_signal* frame_signals;  // reading: the ordinary signals as decoding frames needs them, made
-                                      // on the first read of frames; freed with the record
+    edf_frame_signals* frame_signals;  // reading: the ordinary signals as decoding frames needs them,
+                                       // made on the first read of frames; freed with the record
     edf_file_identity identity;  // taken from the stream at the open; "already open" compares it
+    unsigned char* record_buffer;  // writing: the data record being put together (record_bytes),
+                                   // taken with the header; freed with the record
     int32_t records_lost;      // writing: 1 once a data record did not reach the file
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
 };

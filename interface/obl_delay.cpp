@@ -114,20 +114,24 @@ void transpose(const int32_t* frames, uint32_t count, uint32_t channels, int32_t
 
 // The same without the delayed output, as the interface pushes: the frames go in as runs up to
 // the end of the blocks, each run transposed into them at once; the last frame is copied once
-// at the end.
+// at the end. The fields stay in locals: stores into the blocks could otherwise alias them.
 void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
 {
+    const uint32_t channels = channels_;
+    const uint32_t depth = depth_;
+    int32_t* const blocks = blocks_;
+    uint32_t position = position_;
     uint64_t done = 0;
     while (done < frameCount) {
-        const uint64_t room = depth_ - position_;
+        const uint64_t room = depth - position;
         const auto run = static_cast<uint32_t>(frameCount - done < room ? frameCount - done : room);
-        transpose(frames + done * channels_, run, channels_, blocks_ + position_, depth_);
+        transpose(frames + done * channels, run, channels, blocks + position, depth);
         done += run;
-        position_ += run;
-        if (position_ == depth_) position_ = 0;
+        position += run;
+        if (position == depth) position = 0;
     }
-    const int32_t* last = frames + (frameCount - 1) * channels_;
-    for (uint32_t j = 0; j < channels_; ++j) lastFrame_[j] = last[j];
+    position_ = position;
+    std::memcpy(lastFrame_, frames + (frameCount - 1) * channels, size_t{channels} * sizeof(int32_t));
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

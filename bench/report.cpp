@@ -34,6 +34,7 @@ std::string target_text(const result_row& row)
 std::string value_text(double value, const std::string& unit)
 {
     char text[48];
+    if (unit == "x") return "-";  // a row of ratios alone
     if (unit == "s" || unit == "us") {
         std::snprintf(text, sizeof text, "%.3f %s", value, unit.c_str());
     } else {

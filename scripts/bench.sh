@@ -23,7 +23,7 @@ cmake --build build/bench -j "$(nproc)" --target tqedf_bench tqedf_bench_child
 # The same child for 32-bit Windows, with the DLL beside it.
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix wine wine32:i386
-cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_TESTS=OFF \
+cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_TESTS=OFF --no-warn-unused-cli \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build/bench-windows -j "$(nproc)" --target tqedf_bench_child
 

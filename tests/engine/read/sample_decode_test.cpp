@@ -100,8 +100,9 @@ TEST_P(Decode, EveryDigitalValueOnEveryPath)
     }
 }
 
-// Whole frames of 1 to 9 signals (groups of four and the rest), each signal with its own line,
-// starting inside the record: every EDF value, and stretches across the BDF range.
+// Whole frames of 1 to 9 signals (groups of four and the rest), each signal with its own line:
+// a long run from inside the record, and runs of one to three frames (a host that reads frame
+// by frame) that end at the record's end; every EDF value, and stretches across the BDF range.
 TEST_P(Decode, FramesOfAnySignalCount)
 {
     const family f = GetParam();
@@ -111,7 +112,6 @@ TEST_P(Decode, FramesOfAnySignalCount)
         for (int signals = 1; signals <= 9; ++signals) {
             SCOPED_TRACE(signals);
             const int per_record = 4099;  // a record holds each signal's run, one after another
-            const int first = 2;          // the frames start at sample 2 of the record
             std::vector<int32_t> positions;
             std::vector<double> offsets, scales;
             for (int k = 0; k < signals; ++k) {
@@ -121,25 +121,30 @@ TEST_P(Decode, FramesOfAnySignalCount)
                 scales.push_back(l.scale);
             }
             const edf_frame_signals table{signals, positions.data(), offsets.data(), scales.data()};
-            const int frames = per_record - first;
             std::vector<unsigned char> record(static_cast<size_t>(signals) * per_record * f.bytes);
-            std::vector<double> out(static_cast<size_t>(frames) * signals);
+            std::vector<double> out(static_cast<size_t>(per_record) * signals);
             for (int64_t start = f.low; start <= f.high; start += int64_t{signals} * per_record) {
                 // Signal k's sample i holds start + k * per_record + i, cut to the family's range.
+                auto digital = [&](int k, int i) {
+                    return static_cast<int32_t>(std::min<int64_t>(start + int64_t{k} * per_record + i, f.high));
+                };
                 for (int k = 0; k < signals; ++k) {
                     for (int i = 0; i < per_record; ++i) {
-                        const int64_t v = std::min<int64_t>(start + int64_t{k} * per_record + i, f.high);
-                        put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes,
-                                   static_cast<int32_t>(v), f.bytes);
+                        put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
                     }
                 }
-                decoder->frames(record.data(), table, first, frames, f.bytes, out.data());
-                for (int k = 0; k < signals; ++k) {
-                    for (int j = 0; j < frames; ++j) {
-                        const int64_t v = std::min<int64_t>(start + int64_t{k} * per_record + first + j, f.high);
-                        const double want = (static_cast<int32_t>(v) + offsets[size_t(k)]) * scales[size_t(k)];
-                        ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
-                            << "signal " << k << " frame " << j << " digital " << v;
+                const struct {
+                    int first, frames;
+                } runs[] = {{2, per_record - 2}, {per_record - 1, 1}, {per_record - 2, 2}, {per_record - 3, 3}};
+                for (const auto& run : runs) {
+                    decoder->frames(record.data(), table, run.first, run.frames, f.bytes, out.data());
+                    for (int k = 0; k < signals; ++k) {
+                        for (int j = 0; j < run.frames; ++j) {
+                            const double want = (digital(k, run.first + j) + offsets[size_t(k)]) * scales[size_t(k)];
+                            ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
+                                << "signal " << k << " frame " << j << " of " << run.frames << " digital "
+                                << digital(k, run.first + j);
+                        }
                     }
                 }
                 if (f.bytes == 3) start += 8 * int64_t{signals} * per_record;  // every ninth stretch of the BDF range

@@ -109,7 +109,7 @@ bool result_row::met() const
 
 void print_table(const std::vector<result_row>& rows, const run_facts& facts)
 {
-    std::printf("\ntqedf benchmarks%s: medians of %d repetitions, page cache %s\n", facts.smoke ? " (smoke)" : "",
+    std::printf("\ntqedf benchmarks%s: medians of %d repetitions or more, page cache %s\n", facts.smoke ? " (smoke)" : "",
                 facts.repetitions, facts.page_cache.c_str());
     int width = 44;
     for (const result_row& row : rows) width = std::max(width, static_cast<int>(row.measure.size()));

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/sample_format.h"
+#include "engine/format/sample_format.h"
 #include "tqedf.h"
 
 struct RecorderFamily {

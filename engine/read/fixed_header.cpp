@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "engine/number_parse.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"

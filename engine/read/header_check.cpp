@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "engine/file_offset.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
 

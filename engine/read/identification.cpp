@@ -2,7 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/month_names.h"
+#include "engine/format/month_names.h"
 #include "engine/number_parse.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"

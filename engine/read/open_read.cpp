@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/file_status.h"
-#include "engine/file_type.h"
+#include "engine/format/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_scan.h"
 #include "engine/read/checked_int.h"

@@ -5,9 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/format/sample_format.h"
 #include "engine/read/checked_int.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
 
 namespace {
 

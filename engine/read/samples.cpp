@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "engine/file_offset.h"
+#include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
 #include "engine/read/record_window.h"
-#include "engine/sample_format.h"
 
 namespace {
 

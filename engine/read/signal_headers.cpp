@@ -1,12 +1,12 @@
 // The signal headers: one 256-byte header per signal, stored field by field.
 #include <cstring>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/sample_format.h"
 #include "engine/number_parse.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
 
 namespace {
 

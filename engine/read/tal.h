@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/format/tal_bytes.h"
 #include "engine/read/diagnostic.h"
 #include "engine/records.h"
-#include "engine/tal_bytes.h"
 
 enum edf_onset_status : int { edf_onset_ok = 0, edf_onset_malformed = 1, edf_onset_too_large = 2 };
 

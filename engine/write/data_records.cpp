@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/file_sync.h"
+#include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/header_writer.h"
 #include "engine/write/tal_text.h"
-#include "engine/sample_format.h"
 
 namespace {
 

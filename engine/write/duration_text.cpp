@@ -1,6 +1,6 @@
 #include "engine/write/duration_text.h"
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "engine/records.h"
 
 int edf_format_record_duration(char* out, int64_t ticks)

@@ -5,8 +5,8 @@
 
 #include "engine/file_offset.h"
 #include "engine/file_sync.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/number_format.h"
 #include "engine/result_codes.h"
 #include "engine/write/data_records.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/header_layout.h"
+#include "engine/format/code_page_1252.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/sample_format.h"
 #include "engine/number_format.h"
 #include "engine/number_parse.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
-#include "engine/write/code_page_1252.h"
 #include "engine/write/duration_text.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"

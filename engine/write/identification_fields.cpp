@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/month_names.h"
+#include "engine/format/month_names.h"
 #include "engine/number_format.h"
 #include "engine/number_parse.h"
 #include "engine/write/header_writer.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/format/tal_bytes.h"
 #include "engine/records.h"
-#include "engine/tal_bytes.h"
 
 // Room for any text below: the longest time-keeping list takes 31 bytes, an annotation 84.
 constexpr int edf_tal_text_size = 128;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 #if defined(_WIN32)
 #  include <io.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "tqedf.h"
 
 // A path under the test's working directory, unique to the running test and `suffix`; any

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "edf_builder.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "host_support.h"
 #include "tqedf.h"
 

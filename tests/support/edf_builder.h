@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace edf_test {
 

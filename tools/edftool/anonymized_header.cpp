@@ -5,7 +5,7 @@
 
 #include "edftool/recording.h"
 #include "edftool/tool_error.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/file_offset.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 

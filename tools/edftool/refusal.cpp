@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/file_offset.h"
-#include "engine/header_layout.h"
-#include "engine/number_parse.h"
-#include "engine/read/open_read.h"
-#include "engine/result_codes.h"
 #include "edftool/input_file.h"
 #include "edftool/result_text.h"
 #include "edftool/text_output.h"
+#include "engine/file_offset.h"
+#include "engine/format/header_layout.h"
+#include "engine/number_parse.h"
+#include "engine/read/open_read.h"
+#include "engine/result_codes.h"
 
 namespace {
 

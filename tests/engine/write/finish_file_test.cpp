@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/annotation_list.h"
 #include "engine/read/open_read.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
 #include "support/written_file.h"

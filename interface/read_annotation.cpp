@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/read/annotation_fetch.h"
-#include "engine/read/tal.h"
+#include "engine/format/seconds_text.h"
 #include "engine/records.h"
 #include "interface/interface_state.h"
 #include "tqedf.h"

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "engine/format/header_layout.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
+#include "engine/format/seconds_text.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
@@ -34,14 +35,13 @@ struct fixed_check {
     void text(edf_fixed_field field, char* out) const { edf_copy_field(at(field), field.width, out); }
 };
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 int two_digits(const unsigned char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 // dd.mm.yy and hh.mm.ss share their shape: digits at 0, 1, 3, 4, 6, 7 and points at 2 and 5.
 bool has_dotted_shape(const unsigned char* p)
 {
-    return p[2] == '.' && p[5] == '.' && is_digit(p[0]) && is_digit(p[1]) && is_digit(p[3]) &&
-           is_digit(p[4]) && is_digit(p[6]) && is_digit(p[7]);
+    return p[2] == '.' && p[5] == '.' && edf_is_digit(p[0]) && edf_is_digit(p[1]) && edf_is_digit(p[3]) &&
+           edf_is_digit(p[4]) && edf_is_digit(p[6]) && edf_is_digit(p[7]);
 }
 
 int check_version(const fixed_check& c)

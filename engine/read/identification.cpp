@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "engine/format/month_names.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
@@ -13,8 +13,6 @@ namespace {
 constexpr int field_width = 80;
 constexpr int date_width = 11;  // dd-MMM-yyyy
 constexpr int earliest_start_year = 1970;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Number value of `width` date digits (validated before), as the header numbers are taken.
 int date_number(const char* text, int width)
@@ -51,7 +49,7 @@ bool is_date(const char* date)
 {
     if (date[2] != '-' || date[6] != '-') return false;
     for (int i : {0, 1, 7, 8, 9, 10}) {
-        if (!is_digit(date[i])) return false;
+        if (!edf_is_digit(date[i])) return false;
     }
     const int day = date_number(date, 2);
     return day >= 1 && day <= 31 && month_number(date + 3) != 0;

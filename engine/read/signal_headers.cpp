@@ -3,7 +3,7 @@
 
 #include "engine/format/header_layout.h"
 #include "engine/format/sample_format.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"

@@ -9,7 +9,7 @@
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/header_writer.h"
-#include "engine/write/tal_text.h"
+#include "engine/format/tal_text.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "engine/file_sync.h"
 #include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/number_format.h"
+#include "engine/format/number_text.h"
 #include "engine/result_codes.h"
 #include "engine/write/data_records.h"
 #include "engine/write/file_truncate.h"
 #include "engine/write/header_writer.h"
 #include "engine/write/record_layout.h"
-#include "engine/write/tal_text.h"
+#include "engine/format/tal_text.h"
 
 namespace {
 

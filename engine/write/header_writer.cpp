@@ -8,10 +8,9 @@
 #include "engine/format/code_page_1252.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/sample_format.h"
-#include "engine/number_format.h"
-#include "engine/number_parse.h"
+#include "engine/format/seconds_text.h"
+#include "engine/format/number_text.h"
 #include "engine/result_codes.h"
-#include "engine/write/duration_text.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"
 
@@ -129,8 +128,8 @@ void place_triple(header_image& image, edf_fixed_field field, int32_t first, int
 // only durations whose text fits.
 void place_duration(header_image& image, int64_t ticks)
 {
-    char text[edf_duration_text_size];
-    edf_format_record_duration(text, ticks);
+    char text[edf_seconds_text_size];
+    edf_format_seconds(text, ticks, edf_plain_seconds);
     place_fixed(image, edf_field_record_duration, text);
 }
 

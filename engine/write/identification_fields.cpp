@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "engine/format/month_names.h"
-#include "engine/number_format.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 #include "engine/write/header_writer.h"
 
 namespace {

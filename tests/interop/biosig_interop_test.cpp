@@ -8,7 +8,7 @@
 
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 #include "interop/biosig_reader.h"
 #include "support/edf_builder.h"
 #include "support/reader.h"

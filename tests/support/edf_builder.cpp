@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 
 namespace edf_test {
 

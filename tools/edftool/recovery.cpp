@@ -25,7 +25,7 @@
 #include "engine/file_offset.h"
 #include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/number_format.h"
+#include "engine/format/number_text.h"
 #include "engine/read/annotation_list.h"
 #include "engine/read/header_steps.h"
 #include "engine/read/open_read.h"

@@ -8,7 +8,7 @@
 #include "edftool/text_output.h"
 #include "engine/file_offset.h"
 #include "engine/format/header_layout.h"
-#include "engine/number_parse.h"
+#include "engine/format/number_text.h"
 #include "engine/read/open_read.h"
 #include "engine/result_codes.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "engine/format/header_layout.h"
-#include "engine/format/sample_format.h"
 #include "engine/format/number_text.h"
+#include "engine/format/sample_format.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"

@@ -6,10 +6,10 @@
 
 #include "engine/file_sync.h"
 #include "engine/format/sample_format.h"
+#include "engine/format/tal_text.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/header_writer.h"
-#include "engine/format/tal_text.h"
 
 namespace {
 

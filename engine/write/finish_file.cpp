@@ -6,14 +6,14 @@
 #include "engine/file_offset.h"
 #include "engine/file_sync.h"
 #include "engine/format/header_layout.h"
-#include "engine/handle_table.h"
 #include "engine/format/number_text.h"
+#include "engine/format/tal_text.h"
+#include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/data_records.h"
 #include "engine/write/file_truncate.h"
 #include "engine/write/header_writer.h"
 #include "engine/write/record_layout.h"
-#include "engine/format/tal_text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "engine/format/code_page_1252.h"
 #include "engine/format/header_layout.h"
+#include "engine/format/number_text.h"
 #include "engine/format/sample_format.h"
 #include "engine/format/seconds_text.h"
-#include "engine/format/number_text.h"
 #include "engine/result_codes.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/format/dates.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/number_text.h"
 #include "engine/format/seconds_text.h"
@@ -34,15 +35,6 @@ struct fixed_check {
     // The field as a NUL-terminated text of its full width, trailing spaces kept.
     void text(edf_fixed_field field, char* out) const { edf_copy_field(at(field), field.width, out); }
 };
-
-int two_digits(const unsigned char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-// dd.mm.yy and hh.mm.ss share their shape: digits at 0, 1, 3, 4, 6, 7 and points at 2 and 5.
-bool has_dotted_shape(const unsigned char* p)
-{
-    return p[2] == '.' && p[5] == '.' && edf_is_digit(p[0]) && edf_is_digit(p[1]) && edf_is_digit(p[3]) &&
-           edf_is_digit(p[4]) && edf_is_digit(p[6]) && edf_is_digit(p[7]);
-}
 
 int check_version(const fixed_check& c)
 {
@@ -79,15 +71,15 @@ int check_start_date(const fixed_check& c)
     const auto field = edf_field_start_date;
     const unsigned char* date = c.at(field);
     if (!c.printable(field)) return c.refuse(field, "start date", "start-date-printable", "printable ASCII");
-    if (!has_dotted_shape(date)) return c.refuse(field, "start date", "start-date-form", "dd.mm.yy");
-    const int day = two_digits(date);
-    const int month = two_digits(date + 3);
-    const int year = two_digits(date + 6);
+    edf_dotted dotted{};
+    if (!edf_read_dotted(date, &dotted)) return c.refuse(field, "start date", "start-date-form", "dd.mm.yy");
+    const int day = dotted.first;
+    const int month = dotted.second;
     if (day < 1 || day > 31) return c.refuse(field, "start date", "start-date-day", "a day of 01..31");
     if (month < 1 || month > 12) return c.refuse(field, "start date", "start-date-month", "a month of 01..12");
     c.file->start_day = day;
     c.file->start_month = month;
-    c.file->start_year = year <= 84 ? 2000 + year : 1900 + year;  // the EDF standard's 1985 pivot
+    c.file->start_year = edf_year_of_two_digits(dotted.third);
     return 0;
 }
 
@@ -96,10 +88,11 @@ int check_start_time(const fixed_check& c)
     const auto field = edf_field_start_time;
     const unsigned char* time = c.at(field);
     if (!c.printable(field)) return c.refuse(field, "start time", "start-time-printable", "printable ASCII");
-    if (!has_dotted_shape(time)) return c.refuse(field, "start time", "start-time-form", "hh.mm.ss");
-    const int hour = two_digits(time);
-    const int minute = two_digits(time + 3);
-    const int second = two_digits(time + 6);
+    edf_dotted dotted{};
+    if (!edf_read_dotted(time, &dotted)) return c.refuse(field, "start time", "start-time-form", "hh.mm.ss");
+    const int hour = dotted.first;
+    const int minute = dotted.second;
+    const int second = dotted.third;
     if (hour > 23) return c.refuse(field, "start time", "start-time-hour", "an hour of 00..23");
     if (minute > 59) return c.refuse(field, "start time", "start-time-minute", "a minute of 00..59");
     if (second > 59) return c.refuse(field, "start time", "start-time-second", "a second of 00..59");

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/format/code_page_1252.h"
+#include "engine/format/dates.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/number_text.h"
 #include "engine/format/sample_format.h"
@@ -63,7 +64,7 @@ void take_start_from_clock(edf_file* file)
     const std::time_t now = std::time(nullptr);
     const std::tm* local = now == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&now);
     if (local == nullptr) {  // no clock: the earliest date a two-digit EDF year can hold
-        file->start_year = 1985;
+        file->start_year = edf_first_two_digit_year;
         file->start_month = 1;
         file->start_day = 1;
         return;
@@ -113,14 +114,10 @@ void place_real(header_image& image, edf_signal_field field, int signal, double 
 }
 
 // "dd.mm.yy" for the start date and "hh.mm.ss" for the start time.
-void place_triple(header_image& image, edf_fixed_field field, int32_t first, int32_t second, int32_t third)
+void place_dotted(header_image& image, edf_fixed_field field, edf_dotted numbers)
 {
-    char text[3 * edf_int64_text_size] = {};
-    int length = edf_format_int64(text, first, 2, false);
-    text[length++] = '.';
-    length += edf_format_int64(text + length, second, 2, false);
-    text[length++] = '.';
-    edf_format_int64(text + length, third, 2, false);
+    char text[edf_dotted_text_size];
+    edf_format_dotted(text, numbers);
     place_fixed(image, field, text);
 }
 
@@ -142,8 +139,8 @@ void place_fixed_header(header_image& image, const edf_file* file)
     place_fixed(image, edf_field_patient, identification);
     edf_recording_field(file, identification);
     place_fixed(image, edf_field_recording, identification);
-    place_triple(image, edf_field_start_date, file->start_day, file->start_month, file->start_year % 100);
-    place_triple(image, edf_field_start_time, file->start_hour, file->start_minute, file->start_second);
+    place_dotted(image, edf_field_start_date, {file->start_day, file->start_month, file->start_year % 100});
+    place_dotted(image, edf_field_start_time, {file->start_hour, file->start_minute, file->start_second});
     char number[edf_int64_text_size];
     edf_format_int64(number, file->header_bytes, 0, false);
     place_fixed(image, edf_field_header_bytes, number);

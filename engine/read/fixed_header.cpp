@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/format/dates.h"
+#include "engine/format/file_type.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/number_text.h"
 #include "engine/format/seconds_text.h"
@@ -43,13 +44,13 @@ int check_version(const fixed_check& c)
     if (version[0] == 0xFF) {
         if (!edf_is_printable(version + 1, 7))
             return c.refuse(field, "version", "version-printable", "printable ASCII after the byte 0xFF");
-        if (std::memcmp(version + 1, "BIOSEMI", 7) != 0)
+        if (std::memcmp(version, edf_version_text(true), 8) != 0)
             return c.refuse(field, "version", "version-bdf", "the byte 0xFF followed by \"BIOSEMI\"");
         c.file->is_bdf = 1;
         return 0;
     }
     if (!c.printable(field)) return c.refuse(field, "version", "version-printable", "printable ASCII");
-    if (std::memcmp(version, "0       ", 8) != 0)
+    if (std::memcmp(version, edf_version_text(false), 8) != 0)
         return c.refuse(field, "version", "version-edf", "\"0\" and seven spaces (EDF) or 0xFF \"BIOSEMI\" (BDF)");
     c.file->is_edf = 1;
     return 0;
@@ -144,11 +145,10 @@ int check_reserved(const fixed_check& c)
     file->is_bdf_plus = 0;
     file->is_discontinuous = 0;
     if (!c.printable(field)) return c.refuse(field, "reserved", "reserved-printable", "printable ASCII");
-    const char* continuous = file->is_edf != 0 ? "EDF+C" : "BDF+C";
-    const char* discontinuous = file->is_edf != 0 ? "EDF+D" : "BDF+D";
-    int32_t& plus = file->is_edf != 0 ? file->is_edf_plus : file->is_bdf_plus;
-    if (std::memcmp(reserved, continuous, 5) == 0) plus = 1;
-    if (std::memcmp(reserved, discontinuous, 5) == 0) {
+    const bool bdf = file->is_edf == 0;
+    int32_t& plus = bdf ? file->is_bdf_plus : file->is_edf_plus;
+    if (std::memcmp(reserved, edf_plus_mark(bdf, false), edf_plus_mark_width) == 0) plus = 1;
+    if (std::memcmp(reserved, edf_plus_mark(bdf, true), edf_plus_mark_width) == 0) {
         plus = 1;
         file->is_discontinuous = 1;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/format/code_page_1252.h"
 #include "engine/format/dates.h"
+#include "engine/format/file_type.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/number_text.h"
 #include "engine/format/sample_format.h"
@@ -133,7 +134,7 @@ void place_duration(header_image& image, int64_t ticks)
 void place_fixed_header(header_image& image, const edf_file* file)
 {
     const bool bdf = file->is_bdf != 0;
-    place_fixed(image, edf_field_version, bdf ? "\xff" "BIOSEMI" : "0");
+    place_fixed(image, edf_field_version, edf_version_text(bdf));
     char identification[edf_identification_width + 1];
     edf_patient_field(file, identification);
     place_fixed(image, edf_field_patient, identification);
@@ -144,7 +145,7 @@ void place_fixed_header(header_image& image, const edf_file* file)
     char number[edf_int64_text_size];
     edf_format_int64(number, file->header_bytes, 0, false);
     place_fixed(image, edf_field_header_bytes, number);
-    place_fixed(image, edf_field_reserved, bdf ? "BDF+C" : "EDF+C");
+    place_fixed(image, edf_field_reserved, edf_plus_mark(bdf, false));
     place_fixed(image, edf_field_record_count, "-1");  // the real count is written at close
     place_duration(image, file->record_duration);
     edf_format_int64(number, image.total_signals, 0, false);
@@ -174,7 +175,7 @@ void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
 void place_annotation_signal(header_image& image, const edf_file& file, int index)
 {
     const bool bdf = file.is_bdf != 0;
-    place_signal(image, edf_field_label, index, bdf ? "BDF Annotations" : "EDF Annotations");
+    place_signal(image, edf_field_label, index, edf_annotation_label(bdf));
     place_signal(image, edf_field_physical_min, index, "-1");
     place_signal(image, edf_field_physical_max, index, "1");
     place_signal(image, edf_field_digital_min, index, bdf ? "-8388608" : "-32768");

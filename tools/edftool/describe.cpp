@@ -5,6 +5,7 @@
 #include "edftool/calendar.h"
 #include "edftool/recording.h"
 #include "edftool/text_output.h"
+#include "engine/format/file_type.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string iso_start_text(const recording& file)
 
 std::string type_text(const recording& file)
 {
-    bool bdf = file.header().file_kind >= 2;
+    const bool bdf = edf_type_is_bdf(file.header().file_kind);
     return file.type_name() + (bdf ? " (24-bit samples)" : " (16-bit samples)");
 }
 

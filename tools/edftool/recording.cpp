@@ -7,6 +7,7 @@
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/close_handle.h"
+#include "engine/format/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
@@ -53,9 +54,8 @@ double recording::end_seconds() const
 
 std::string recording::type_name() const
 {
-    static const char* const names[] = {"EDF", "EDF+", "BDF", "BDF+"};
-    int kind = header_->file_kind;
-    return kind >= 0 && kind <= 3 ? names[kind] : "?";
+    const char* name = edf_type_name(header_->file_kind);
+    return name != nullptr ? name : "?";
 }
 
 int recording::annotation_count() const

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int number_width = 8;  // every number field of the signal headers
+constexpr int text_room = edf_field_transducer.width + 1;  // the widest text field of a signal header, and a NUL
 
 // The text of a real field keeps at most 8 characters; cutting fraction digits is harmless,
 // cutting integer digits would declare a value ten or more times smaller.
@@ -152,22 +153,28 @@ void place_fixed_header(header_image& image, const edf_file* file)
     place_fixed(image, edf_field_signal_count, number);
 }
 
-void sanitize_field(char* text) { edf_sanitize_text(text, static_cast<int>(std::strlen(text))); }
-
-void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
+// A text field as a reader takes it: cut to its width and made printable, the record left as it is.
+void place_text(header_image& image, edf_signal_field field, int signal, const char* text)
 {
-    sanitize_field(signal.signal_label);
-    sanitize_field(signal.transducer_type);
-    sanitize_field(signal.physical_unit);
-    sanitize_field(signal.prefiltering);
-    place_signal(image, edf_field_label, index, signal.signal_label);
-    place_signal(image, edf_field_transducer, index, signal.transducer_type);
-    place_signal(image, edf_field_physical_unit, index, signal.physical_unit);
+    char printable[text_room];
+    const size_t length = std::strlen(text);
+    const int kept = length < static_cast<size_t>(field.width) ? static_cast<int>(length) : field.width;
+    std::memcpy(printable, text, static_cast<size_t>(kept));
+    printable[kept] = '\0';
+    edf_sanitize_text(printable, kept);
+    place_signal(image, field, signal, printable);
+}
+
+void place_ordinary_signal(header_image& image, const edf_signal& signal, int index)
+{
+    place_text(image, edf_field_label, index, signal.signal_label);
+    place_text(image, edf_field_transducer, index, signal.transducer_type);
+    place_text(image, edf_field_physical_unit, index, signal.physical_unit);
     place_real(image, edf_field_physical_min, index, signal.physical_min);
     place_real(image, edf_field_physical_max, index, signal.physical_max);
     place_integer(image, edf_field_digital_min, index, signal.digital_min);
     place_integer(image, edf_field_digital_max, index, signal.digital_max);
-    place_signal(image, edf_field_prefiltering, index, signal.prefiltering);
+    place_text(image, edf_field_prefiltering, index, signal.prefiltering);
     place_integer(image, edf_field_samples_per_record, index, signal.samples_per_record);
 }
 
@@ -178,20 +185,13 @@ void place_annotation_signal(header_image& image, const edf_file& file, int inde
     place_signal(image, edf_field_label, index, edf_annotation_label(bdf));
     place_signal(image, edf_field_physical_min, index, "-1");
     place_signal(image, edf_field_physical_max, index, "1");
-    place_signal(image, edf_field_digital_min, index, bdf ? "-8388608" : "-32768");
-    place_signal(image, edf_field_digital_max, index, bdf ? "8388607" : "32767");
+    place_integer(image, edf_field_digital_min, index, bdf ? bdf_digital_low : edf_digital_low);
+    place_integer(image, edf_field_digital_max, index, bdf ? bdf_digital_high : edf_digital_high);
     place_integer(image, edf_field_samples_per_record, index,
                   edf_annotation_slot_bytes / edf_bytes_per_sample(file));
 }
 
 }  // namespace
-
-void edf_sanitize_text(char* text, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(edf_code_page::printable.ascii[static_cast<unsigned char>(text[i])]);
-    }
-}
 
 int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf)
 {

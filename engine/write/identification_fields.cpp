@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/format/code_page_1252.h"
 #include "engine/format/dates.h"
 #include "engine/format/number_text.h"
-#include "engine/write/header_writer.h"
 
 namespace {
 

@@ -151,7 +151,7 @@ TEST_F(HeaderWriter, CutsRealFieldsToEightCharacters)
     }
 }
 
-TEST_F(HeaderWriter, SanitisesTextFieldsAndKeepsTheSanitisedText)
+TEST_F(HeaderWriter, SanitisesTextFieldsAndLeavesTheRecordAsSet)
 {
     const int handle = open_pressure_file(1, 32767, -32768);
     ASSERT_EQ(edf_set_label(handle, 0, "Caf\xe9\tPress"), 0);
@@ -161,29 +161,7 @@ TEST_F(HeaderWriter, SanitisesTextFieldsAndKeepsTheSanitisedText)
     EXPECT_EQ(signal_field(header, edf_field_label, 2, 0), padded("Cafe Press", 16));
     EXPECT_EQ(signal_field(header, edf_field_physical_unit, 2, 0), padded("uV", 8));
     EXPECT_EQ(signal_field(header, edf_field_prefiltering, 2, 0), padded("HP:0.1Hz - LP: ", 80));
-    EXPECT_STREQ(edf_writer_at(handle)->signals[0].signal_label, "Cafe Press");
-}
-
-TEST_F(HeaderWriter, SanitiseMapsEveryByteToPrintableAscii)
-{
-    const std::pair<int, char> cases[] = {
-        {0, ' '},   {9, ' '},   {31, ' '},  {32, ' '},  {65, 'A'},  {126, '~'}, {127, ' '},
-        {128, 'E'}, {129, ' '}, {130, ','}, {138, 'S'}, {146, '\''}, {152, '~'}, {159, 'Y'},
-        {160, ' '}, {170, ' '}, {171, '<'}, {181, 'u'}, {191, '?'}, {192, 'A'}, {197, 'A'},
-        {198, 'E'}, {215, 'x'}, {216, 'O'}, {222, 'I'}, {223, 's'}, {233, 'e'}, {247, '-'},
-        {248, '0'}, {254, 't'}, {255, 'y'},
-    };
-    for (const auto& c : cases) {
-        char text[2] = {static_cast<char>(c.first), 'q'};
-        edf_sanitize_text(text, 1);
-        EXPECT_EQ(text[0], c.second) << c.first;
-        EXPECT_EQ(text[1], 'q');  // only `length` bytes are touched
-    }
-    for (int byte = 0; byte < 256; ++byte) {
-        char text[1] = {static_cast<char>(byte)};
-        edf_sanitize_text(text, 1);
-        EXPECT_TRUE(text[0] >= 32 && text[0] <= 126) << byte;
-    }
+    EXPECT_STREQ(edf_writer_at(handle)->signals[0].signal_label, "Caf\xe9\tPress");
 }
 
 // Each row spoils one parameter of a good signal; nothing may reach the file or the record.

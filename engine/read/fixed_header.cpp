@@ -191,7 +191,8 @@ int check_record_duration(const fixed_check& c)
 
 }  // namespace
 
-int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic)
+int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic,
+                           edf_record_count_rule count)
 {
     const fixed_check c{fixed, file, diagnostic};
     int result = 0;
@@ -202,6 +203,6 @@ int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagn
     if ((result = check_signal_count(c)) != 0) return result;
     if ((result = check_header_size(c)) != 0) return result;
     if ((result = check_reserved(c)) != 0) return result;
-    if ((result = check_record_count(c)) != 0) return result;
+    if (count == edf_record_count_rule::finished && (result = check_record_count(c)) != 0) return result;
     return check_record_duration(c);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "edftool/input_file.h"
-#include "edftool/result_text.h"
 #include "edftool/text_output.h"
 #include "engine/file_offset.h"
 #include "engine/format/header_layout.h"
@@ -49,11 +48,11 @@ std::string reason_for(const std::string& path, int code)
     case edf_error_file_open: return why_not_openable(path);
     case edf_error_not_regular: {
         const std::string kind = irregular_reason(path);
-        return kind.empty() ? result_text(code) : kind;
+        return kind.empty() ? std::string(edf_result_text(code)) : kind;
     }
     case edf_error_short_header: return why_short(path);
     case edf_error_argument: return "there is not enough memory to open it";
-    default: return result_text(code);
+    default: return edf_result_text(code);
     }
 }
 

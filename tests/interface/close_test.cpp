@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -23,9 +22,7 @@ TEST(Close, ClosingAReaderMidRecordingLeavesTheRecordingRunning)
     EXPECT_EQ(tqEdfWriteData(0, first, sizeof first), 0);
 
     const std::string read = testFilePath("_read");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(read, buildEdf(built));
+    writeFileBytes(read, readableFileBytes());
     edf_header header;
     std::vector<edf_signal_info> infos(1);
     ASSERT_EQ(tqEdfOpenRead(read.c_str(), &header, infos.data()), 1);

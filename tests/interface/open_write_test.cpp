@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "engine/format/header_layout.h"
 #include "host_support.h"
 #include "tqedf.h"
@@ -247,9 +246,7 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
 {
     RunningRecording running;
     const std::string readPath = testFilePath("_read");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    const std::string readBytes = buildEdf(built);
+    const std::string readBytes = readableFileBytes();
     writeFileBytes(readPath, readBytes);
     edf_header header;
     std::vector<edf_signal_info> infos(1);
@@ -291,9 +288,7 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
 TEST(OpenWrite, AllHandlesInUseGiveTheEnginesCode)
 {
     RunningRecording running;  // handle 0
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    const std::string bytes = buildEdf(built);
+    const std::string bytes = readableFileBytes();
     edf_header header;
     std::vector<edf_signal_info> infos(1);
     for (int32_t handle = 1; handle < 64; ++handle) {

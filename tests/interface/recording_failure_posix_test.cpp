@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "support/scratch_mount.h"
 #include "tqedf.h"
@@ -40,9 +39,7 @@ TEST(RecordingFailure, AFolderThatMayNotBeWrittenGivesNoFile)
 
     // No handle was taken: the next file opened gets the first one.
     const std::string readable = testFilePath("_readable");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(readable, buildEdf(built));
+    writeFileBytes(readable, readableFileBytes());
     edf_header header;
     std::vector<edf_signal_info> infos(1);
     EXPECT_EQ(tqEdfOpenRead(readable.c_str(), &header, infos.data()), 0);

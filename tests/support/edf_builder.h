@@ -1,5 +1,7 @@
-// A small builder of EDF, EDF+, BDF and BDF+ files for tests, fuzz seeds and benchmarks.
-// Its defaults make a valid file; a case states only what it changes. Portable C++17.
+// A small builder of EDF, EDF+, BDF and BDF+ files for the engine, interface and tool tests, fuzz
+// seeds and benchmarks. It writes every byte itself, never through the library, so that what the
+// reader makes of a file is judged against bytes the writer did not make. Its defaults make a
+// valid file; a case states only what it changes. Portable C++17.
 //
 //   edf_test::file_builder file(edf_test::file_kind::bdf_plus);
 //   file.records(3).annotate(1, edf_test::tal("+1.5", {"Stim"}, "2"));
@@ -40,6 +42,9 @@ struct signal_fields {
     std::string reserved;
     bool annotation = false;  // the record bytes of this signal hold TALs instead of samples
 };
+
+// An annotation signal for this kind: its label, blank transducer and prefiltering.
+signal_fields annotation_signal(file_kind kind, int samples_per_record = 30);
 
 class file_builder {
 public:

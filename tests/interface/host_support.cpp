@@ -250,3 +250,11 @@ std::string readableFileBytes(int64_t records)
 {
     return builtBytes(hostFile(edf_test::file_kind::edf_plus, {hostSignal("EEG", 2), hostAnnotationSignal(30)}, records));
 }
+
+int32_t openReadableFile(const std::string& path, int64_t records)
+{
+    writeFileBytes(path, readableFileBytes(records));
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    return tqEdfOpenRead(path.c_str(), &header, infos.data());
+}

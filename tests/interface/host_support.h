@@ -99,3 +99,5 @@ edf_test::file_builder hostFile(edf_test::file_kind kind, std::vector<edf_test::
 std::string builtBytes(const edf_test::file_builder& file);
 // A small EDF+ file to read: "EEG" of 2 samples per record and the annotation signal.
 std::string readableFileBytes(int64_t records = 1);
+// That file written to `path` and opened with tqEdfOpenRead: its result, the handle.
+int32_t openReadableFile(const std::string& path, int64_t records = 1);

@@ -56,11 +56,7 @@ TEST(OpenReadPosix, WhatIsNotARegularFileIsRefusedAtOnce)
     }
 
     // No handle was taken: the next file opened gets the first one.
-    const std::string readable = testFilePath("_readable");
-    writeFileBytes(readable, readableFileBytes());
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    EXPECT_EQ(tqEdfOpenRead(readable.c_str(), &header, infos.data()), 0);
+    EXPECT_EQ(openReadableFile(testFilePath("_readable")), 0);
     EXPECT_EQ(tqEdfClose(0), 0);
 }
 

@@ -76,10 +76,7 @@ TEST(SameFile, ARecordingIsRefusedASecondHandleAndGoesOn)
 TEST(SameFile, AFileBeingReadIsRefusedASecondHandleAndStaysCurrent)
 {
     const std::string folder = testFolder("_folder");
-    writeFileBytes(folder + "/read.edf", readableFileBytes(2));
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    ASSERT_EQ(tqEdfOpenRead((folder + "/read.edf").c_str(), &header, infos.data()), 0);
+    ASSERT_EQ(openReadableFile(folder + "/read.edf", 2), 0);
 
     expectRefusedUnderEveryOtherName(folder, "read.edf");
 

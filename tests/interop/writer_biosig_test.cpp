@@ -66,19 +66,17 @@ std::vector<std::vector<double>> write_recording(const scratch_path& path, const
     }
     const int handle = engine.open(path.str());
     EXPECT_GE(handle, 0);
+    // Values beyond the range reach the file clamped: the first of each block is INT32_MAX.
+    const auto value = [&recording](int s, int64_t k) {
+        const Signal& signal = recording.signals[static_cast<size_t>(s)];
+        return k % signal.samples_per_record == 0 ? INT32_MAX : sample_value(static_cast<size_t>(s), static_cast<size_t>(k), signal);
+    };
+    for (int r = 0; r < recording.records; ++r) EXPECT_EQ(engine.put_record(handle, r, value), 0);
     std::vector<std::vector<double>> written(recording.signals.size());
-    for (int r = 0; r < recording.records; ++r) {
-        // Values beyond the range reach the file clamped: the first of each block is INT32_MAX.
-        std::vector<size_t> before;
-        for (const std::vector<double>& values : written) before.push_back(values.size());
-        const auto value = [&](int s, int i) {
-            const size_t signal = static_cast<size_t>(s);
-            return i == 0 ? INT32_MAX : sample_value(signal, before[signal] + static_cast<size_t>(i), recording.signals[signal]);
-        };
-        EXPECT_EQ(engine.put_record(handle, value), 0);
-        for (size_t s = 0; s < recording.signals.size(); ++s) {
-            written[s].push_back(recording.signals[s].digital_max);
-            for (int i = 1; i < recording.signals[s].samples_per_record; ++i) written[s].push_back(value(static_cast<int>(s), i));
+    for (size_t s = 0; s < recording.signals.size(); ++s) {
+        const Signal& signal = recording.signals[s];
+        for (int64_t k = 0; k < int64_t{recording.records} * signal.samples_per_record; ++k) {
+            written[s].push_back(k % signal.samples_per_record == 0 ? signal.digital_max : value(static_cast<int>(s), k));
         }
     }
     std::vector<edf_test::engine_annotation> queued;

@@ -34,11 +34,13 @@ int engine_recording::open(const std::string& path) const
     return handle;
 }
 
-int engine_recording::put_record(int handle, const std::function<int32_t(int signal, int index)>& value) const
+int engine_recording::put_record(int handle, int64_t record,
+                                 const std::function<int32_t(int signal, int64_t sample)>& value) const
 {
     for (size_t s = 0; s < signals.size(); ++s) {
+        const int64_t first = record * signals[s].samples_per_record;
         std::vector<int32_t> block(static_cast<size_t>(signals[s].samples_per_record));
-        for (size_t i = 0; i < block.size(); ++i) block[i] = value(static_cast<int>(s), static_cast<int>(i));
+        for (size_t i = 0; i < block.size(); ++i) block[i] = value(static_cast<int>(s), first + static_cast<int64_t>(i));
         const int result = edf_put_digital_samples(handle, block.data());
         if (result != 0) return result;
     }

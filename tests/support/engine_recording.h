@@ -36,8 +36,10 @@ struct engine_recording {
     // Creates the file and sets every parameter, each of which must be taken: the handle, or the
     // engine's code when the file cannot be created.
     int open(const std::string& path) const;
-    // One data record, in which sample i of signal s is value(s, i): 0, or the first failure.
-    int put_record(int handle, const std::function<int32_t(int signal, int index)>& value) const;
+    // Data record `record`, each signal's samples handed over in one call: sample k of signal s,
+    // counted over the whole file (k = record x its samples per record + i), is value(s, k).
+    // 0, or the first failure.
+    int put_record(int handle, int64_t record, const std::function<int32_t(int signal, int64_t sample)>& value) const;
     // Queues every annotation; each must be taken.
     void queue(int handle, const std::vector<engine_annotation>& annotations) const;
 };

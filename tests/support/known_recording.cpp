@@ -45,7 +45,9 @@ int known_recording::open(const std::string& path) const { return plan().open(pa
 
 int known_recording::put_record(int handle, int64_t record) const
 {
-    return plan().put_record(handle, [this, record](int signal, int index) { return sample(record, signal, index); });
+    return plan().put_record(handle, record, [this, record](int signal, int64_t k) {
+        return sample(record, signal, static_cast<int>(k - record * samples_per_record[static_cast<size_t>(signal)]));
+    });
 }
 
 std::vector<double> known_recording::samples_of(int signal, int64_t records) const

@@ -61,19 +61,12 @@ std::vector<std::vector<int32_t>> write_plan(const scratch_path& path, int type,
     }
     const int handle = recording.open(path.str());
     EXPECT_GE(handle, 0);
+    const auto value = [](int s, int64_t k) { return raw_value(static_cast<size_t>(s), static_cast<size_t>(k)); };
+    for (int r = 0; r < plan.records; ++r) EXPECT_EQ(recording.put_record(handle, r, value), 0);
     std::vector<std::vector<int32_t>> expected(plan.signals.size());
-    for (int r = 0; r < plan.records; ++r) {
-        // Sample i of a record is sample (values so far + i) of its signal.
-        std::vector<size_t> before;
-        for (const std::vector<int32_t>& values : expected) before.push_back(values.size());
-        const auto value = [&before](int s, int i) {
-            return raw_value(static_cast<size_t>(s), before[static_cast<size_t>(s)] + static_cast<size_t>(i));
-        };
-        EXPECT_EQ(recording.put_record(handle, value), 0);
-        for (size_t s = 0; s < plan.signals.size(); ++s) {
-            for (int i = 0; i < plan.signals[s].samples_per_record; ++i) {
-                expected[s].push_back(clamped(value(static_cast<int>(s), i), plan.signals[s]));
-            }
+    for (size_t s = 0; s < plan.signals.size(); ++s) {
+        for (int64_t k = 0; k < int64_t{plan.records} * plan.signals[s].samples_per_record; ++k) {
+            expected[s].push_back(clamped(value(static_cast<int>(s), k), plan.signals[s]));
         }
     }
     recording.queue(handle, plan.annotations);

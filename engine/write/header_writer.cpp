@@ -147,7 +147,7 @@ void place_fixed_header(header_image& image, const edf_file* file)
     edf_format_int64(number, file->header_bytes, 0, false);
     place_fixed(image, edf_field_header_bytes, number);
     place_fixed(image, edf_field_reserved, edf_plus_mark(bdf, false));
-    place_fixed(image, edf_field_record_count, "-1");  // the real count is written at close
+    place_fixed(image, edf_field_record_count, edf_unknown_record_count);  // the real count is written at close
     place_duration(image, file->record_duration);
     edf_format_int64(number, image.total_signals, 0, false);
     place_fixed(image, edf_field_signal_count, number);

@@ -24,7 +24,6 @@
 #include "engine/close_handle.h"
 #include "engine/file_offset.h"
 #include "engine/format/header_layout.h"
-#include "engine/format/number_text.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_list.h"
 #include "engine/read/header_check.h"
@@ -37,10 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record count a writer leaves in the header until the close puts the real one there.
-constexpr char unknown_count[] = "-1      ";
-// The largest count the 8-character field holds.
-constexpr int64_t largest_count = 99999999;
 
 struct record_freer {
     void operator()(edf_file* file) const { edf_free_record(file); }
@@ -89,7 +84,7 @@ std::string judge_header(const std::vector<unsigned char>& header, edf_file* fil
     const edf_record_count_rule count = edf_record_count_rule::unfinished;
     if (edf_check_header_bytes(header.data(), edf_fixed_header_bytes, file, count, &diagnostic) != edf_error_short_header)
         return diagnosis_text(diagnostic);
-    if (std::memcmp(header.data() + edf_field_record_count.offset, unknown_count, sizeof unknown_count - 1) != 0)
+    if (!edf_is_unknown_record_count(header.data() + edf_field_record_count.offset))
         return "it is not a recording stopped before close: its header gives \"" +
                field_text(header.data(), edf_field_record_count) + "\" data records, not \"-1\" (" + refusal + ")";
     if (file->is_edf_plus == 0 && file->is_bdf_plus == 0)
@@ -130,11 +125,9 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* reco
 
 std::string count_field(int64_t count)
 {
-    char text[edf_int64_text_size];
-    int length = edf_format_int64(text, count, 0, false);
-    std::string field(text, static_cast<size_t>(length));
-    field.resize(static_cast<size_t>(edf_field_record_count.width), ' ');
-    return field;
+    char field[edf_field_record_count.width];
+    edf_record_count_field(count, field);
+    return std::string(field, sizeof field);
 }
 
 // The first `bytes` bytes of `input` to `put`, in chunks; `patch` may change the first one,
@@ -254,7 +247,7 @@ recovery_survey survey_recording(const std::string& path)
 
     walk_records(stream.get(), file.get(), &recording);
     if (recording.kept_records == 0) return refused("its first data record is not sound: " + recording.stop_reason);
-    if (recording.kept_records > largest_count)
+    if (recording.kept_records > edf_largest_record_count)
         return refused("its " + std::to_string(recording.kept_records) +
                        " data records are more than the header's record count can say");
 

@@ -17,7 +17,8 @@ struct RecorderFamily {
 };
 
 inline constexpr RecorderFamily recorder16{edf_type_edf_plus, edf_digital_high, edf_digital_low, 2.0f, 61440};
-inline constexpr RecorderFamily recorder24{edf_type_bdf_plus, bdf_digital_high, bdf_digital_low, 4.0f, 15728640};
+inline constexpr RecorderFamily recorder24{edf_type_bdf_plus, bdf_digital_high, bdf_digital_low, 4.0f,
+                                           static_cast<int32_t>(bdf_record_bytes_limit)};
 
 // Only the lowest byte of the host's flag counts.
 const RecorderFamily& recorderFamily(int32_t bdf24);

@@ -69,8 +69,8 @@ std::string csv_field(const std::string& text)
 std::string clock_text(int64_t ticks)
 {
     if (ticks < 0) return ticks_as_seconds(ticks) + " s";  // lengths are never negative
-    int64_t whole = ticks / 10000000;
-    std::string seconds = ticks_as_seconds(ticks % 600000000);  // seconds within the minute
+    int64_t whole = ticks / edf_ticks_per_second;
+    std::string seconds = ticks_as_seconds(ticks % (60 * edf_ticks_per_second));  // seconds within the minute
     if (whole % 60 < 10) seconds = "0" + seconds;
     int64_t minutes = whole / 60;
     if (minutes < 60) return std::to_string(minutes) + ":" + seconds;

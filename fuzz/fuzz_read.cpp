@@ -3,42 +3,17 @@
 // (replay_main.cpp) to rerun kept inputs under ctest.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "engine/close_handle.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/diagnostic.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
+#include "fuzz/finding.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
-
-// One scratch file per process, removed at exit.
-struct scratch_file {
-    std::string path;
-    scratch_file()
-    {
-        const auto tag = std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
-        path = (std::filesystem::temp_directory_path() / ("tqedf-fuzz-" + tag + ".edf")).string();
-    }
-    ~scratch_file()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-bool write_file(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, out) == size;
-    return std::fclose(out) == 0 && written;
-}
 
 void read_everything(const edf_header& header)
 {
@@ -50,7 +25,8 @@ void read_everything(const edf_header& header)
     }
     edf_annotation annotation;
     for (int64_t i = 0; i < header.annotation_count; ++i) {
-        if (edf_fetch_annotation(handle, static_cast<int>(i), &annotation) != 0) __builtin_trap();
+        FUZZ_EXPECT(edf_fetch_annotation(handle, static_cast<int>(i), &annotation) == 0, "annotation %lld cannot be fetched",
+                    static_cast<long long>(i));
     }
 }
 
@@ -58,14 +34,14 @@ void read_everything(const edf_header& header)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static scratch_file file;
+    static const std::string path = fuzz_scratch_path("input.edf");
     static edf_header header;  // 115 kB
-    if (!write_file(file.path, data, size)) return 0;
+    if (!fuzz_write_file(path, data, size)) return 0;
     for (int mode = edf_annotations_none; mode <= edf_annotations_all; ++mode) {
         edf_diagnostic diagnostic{};
-        if (edf_open_for_reading_diagnosed(file.path.c_str(), &header, mode, &diagnostic) == 0) {
+        if (edf_open_for_reading_diagnosed(path.c_str(), &header, mode, &diagnostic) == 0) {
             read_everything(header);
-            if (edf_close_handle(header.file_handle) != 0) __builtin_trap();
+            FUZZ_EXPECT(edf_close_handle(header.file_handle) == 0, "a reading handle does not close");
         } else {
             char message[512];
             edf_describe_diagnostic(&diagnostic, message, sizeof message);

@@ -279,11 +279,12 @@ TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, 
  * with tqEdfClose. Otherwise nothing is created and nothing changes (no file, no handle, the
  * running recording goes on), and the result says why:
  *   -20  a set-up that cannot be recorded: a null path or descriptor array; 0 or more than 512
- *        channels; channel 0 below one sample per record or at a rate that is no number, not
- *        finite or negative; an enabled channel faster than channel 0 or below one sample per
- *        record; equal physical limits (a resolution of 0) or limits that need more than 8
- *        characters before the point (a resolution of 3.3 for BDF+); a record that would need 7
- *        or more halvings (no 8-character text gives 1/128 s exactly);
+ *        channels, or none enabled; channel 0 below one sample per record or at a rate that is
+ *        no number, not finite or negative; an enabled channel faster than channel 0 or below
+ *        one sample per record; equal physical limits (a resolution of 0) or limits that need
+ *        more than 8 characters before the point (a resolution of 3.3 for BDF+); a record that
+ *        would need 7 or more halvings (no 8-character text gives 1/128 s exactly); a record
+ *        whose frames do not fit in memory (channel 0, enabled or not, at 10^9 Hz);
  *   -2   the file cannot be created (a missing folder, no permission);
  *   -4   all 64 handles are in use;
  *   -6   the file is open already, for reading or for writing;
@@ -317,7 +318,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t *sampl
  * file's annotation signal.
  * Returns 0 when queued, or -3 when refused: a handle not open for writing, a null text, an
  * onset or duration that is NaN, infinite or beyond the 64-bit range of 0.0001 s units, an onset
- * that rounds below 0.
+ * that rounds below 0 or lies beyond 922,337,203,685 s (64-bit ticks of 100 ns, as readers count
+ * it), a duration of 10^10 s or more (the file keeps 15 characters of a duration).
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, double duration,
                                                   const char *text);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,15 @@ bool OblDelay::resize(uint32_t channels, uint32_t depth)
     depth_ = depth;
     position_ = 0;
     return true;
+}
+
+void OblDelay::swap(OblDelay& other) noexcept
+{
+    std::swap(blocks_, other.blocks_);
+    std::swap(channels_, other.channels_);
+    std::swap(depth_, other.depth_);
+    std::swap(position_, other.position_);
+    std::swap(lastFrame_, other.lastFrame_);
 }
 
 void OblDelay::push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCount)

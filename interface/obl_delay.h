@@ -16,6 +16,9 @@ public:
     // that cannot be allocated, is refused with false, and the line keeps what it held.
     bool resize(uint32_t channels, uint32_t depth);
 
+    // Exchanges everything with `other`: a line sized off to the side takes the place of one in use.
+    void swap(OblDelay& other) noexcept;
+
     // Takes the whole frames of `byteCount` bytes (a partial frame is ignored). With `delayedOut`
     // given, it receives for each frame the frame pushed `depth` frames earlier (zeros at first).
     // Does nothing while the line has no channel or a depth of 0.

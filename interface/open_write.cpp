@@ -1,6 +1,8 @@
 // tqEdfOpenWrite: creates a recording from the host's channel descriptors.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -55,7 +57,9 @@ bool planRecording(const ChannelDescriptor* channels, uint32_t count, const Reco
     plan->depth = static_cast<uint32_t>(samplesPerRecord(channels[0].sampleRate, plan->seconds, family));
     if (plan->depth == 0) return false;
     plan->signalCount = enabledCount(channels, count);
-    plan->signals.reset(new (std::nothrow) edf_signal[plan->signalCount > 0 ? plan->signalCount : 1]());
+    // Without a signal no data record can be written, and a file without one opens nowhere.
+    if (plan->signalCount == 0) return false;
+    plan->signals.reset(new (std::nothrow) edf_signal[plan->signalCount]());
     if (plan->signals == nullptr) return false;
     uint32_t k = 0;
     for (uint32_t n = 0; n < count; ++n) {
@@ -129,18 +133,25 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uin
     const RecorderFamily& family = recorderFamily(bdf24);
     Plan plan;
     if (!planRecording(channels, count, family, &plan)) return setupRefused;
+    // The memory of the recording's frames comes before the file: a set-up whose frames do not
+    // fit in memory creates nothing and leaves a file at the path as it was. An array beyond
+    // what the platform allows makes even a nothrow new throw, which must not reach the host.
+    constexpr auto largestArray = static_cast<uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    if (uint64_t{plan.depth} * sizeof(int32_t) > largestArray) return setupRefused;
     std::unique_ptr<int32_t[]> slower(new (std::nothrow) int32_t[plan.depth]);
-    if (slower == nullptr) return setupRefused;
+    OblDelay frames;
+    if (slower == nullptr || !frames.resize(count, plan.depth)) return setupRefused;
 
     // The engine's own code when there is no file: it cannot be created, all handles are in
     // use, it is open already, its path is too long.
     const int handle = edf_open_for_writing(path, family.fileType, static_cast<int>(plan.signalCount));
     if (handle < 0) return handle;
-    if (!configureFile(handle, channels, count, plan) || !frameDelay.resize(count, plan.depth)) {
+    if (!configureFile(handle, channels, count, plan)) {
         edf_release_handle(handle);
         std::remove(path);
         return setupRefused;
     }
+    frameDelay.swap(frames);  // the replaced recording's unfinished frames go with `frames`
     channelCount = count;
     std::memcpy(channelTable, channels, size_t{count} * sizeof(ChannelDescriptor));
     recordingHandle = handle;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing, the 32-bit Windows DLL and
-# its tests under Wine, and the release artifacts. Installs what a fresh machine lacks. The last
-# line says what passed in each step, or in which step it stopped.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing every target, the 32-bit
+# Windows DLL and its tests under Wine, and the release artifacts. Installs what a fresh machine
+# lacks. The last line says what passed in each step, or in which step it stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -47,19 +47,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 passed+=("sanitizer build: $(tests_in build/sanitize) tests")
 
-step "fuzzing the reader (clang libFuzzer, ASan + UBSan, 60 s)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_FUZZ=ON \
-      -DTQEDF_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_read make_fuzz_seeds
-rm -rf build/fuzz/corpus build/fuzz/artifacts && mkdir -p build/fuzz/corpus build/fuzz/artifacts
-build/fuzz/fuzz/make_fuzz_seeds build/fuzz/corpus
-find fuzz/regressions -type f ! -name '*.md' -exec cp {} build/fuzz/corpus/ \;
-# Any crash, leak or sanitizer report ends the run with a non-zero status and fails the script.
-build/fuzz/fuzz/fuzz_read -max_total_time=60 -detect_leaks=1 -max_len=16384 -print_final_stats=1 \
-      -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus 2>build/fuzz/fuzz.log \
-  || { tail -n 60 build/fuzz/fuzz.log; echo "fuzzing found a fault: see build/fuzz/artifacts/"; exit 1; }
-tail -n 12 build/fuzz/fuzz.log
-passed+=("fuzzing: $(sed -n 's/^stat::number_of_executed_units: *//p' build/fuzz/fuzz.log) inputs in 60 s, no fault")
+step "fuzzing every target (clang libFuzzer, ASan + UBSan, 60 s each, side by side)"
+# Any crash, leak, sanitizer report or finding of a target's own checks fails the script.
+mkdir -p build
+scripts/fuzz.sh --test | tee build/fuzz-test.log
+passed+=("fuzzing: $(awk '$1 ~ /^(read|read_fitted|write|repair)$/ {n++; e+=$2} END {print n " targets, " e}' build/fuzz-test.log) inputs in 60 s, no fault")
 
 step "Windows DLL (MinGW-w64 i686, the tests under Wine)"
 need_architecture i386

@@ -24,6 +24,8 @@ void copy_description(char* description, const char* text)
 
 constexpr int64_t ticks_per_unit = edf_ticks_per_second / edf_queue_units_per_second;
 constexpr int64_t max_onset_units = std::numeric_limits<int64_t>::max() / ticks_per_unit;
+// A reader keeps 15 characters of a duration: 9999999999.9999 s is the longest it holds exactly.
+constexpr int64_t max_duration_units = 99999999999999;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ int edf_queue_annotation(int handle, int64_t onset, int64_t duration, const char
     if (file == nullptr) return edf_error_argument;
     // The reader counts onsets in ticks of 100 ns: a later onset would make the file unreadable.
     if (onset < 0 || onset > max_onset_units) return edf_error_argument;
+    if (duration > max_duration_units) return edf_error_argument;
     if (text == nullptr) return edf_error_argument;
     if (!edf_make_room(edf_write_annotation_lists[handle], file->annotation_count, file->annotation_capacity)) {
         return edf_error_argument;

@@ -127,6 +127,22 @@ TEST(OblDelay, RefusedSizesKeepTheLine)
     EXPECT_EQ(block(line, 1), (std::vector<int32_t>{50, 0, 0}));
 }
 
+TEST(OblDelay, SwapExchangesLinesWithTheirFrames)
+{
+    OblDelay line, other;
+    ASSERT_TRUE(line.resize(2, 3));
+    ASSERT_TRUE(other.resize(1, 2));
+    const int32_t frame[2] = {5, 50};
+    line.push(frame, nullptr, frameBytes2);
+    line.swap(other);
+    EXPECT_EQ(line.channels(), 1u);
+    EXPECT_EQ(line.depth(), 2u);
+    EXPECT_EQ(line.position(), 0u);
+    EXPECT_EQ(other.channels(), 2u);
+    EXPECT_EQ(other.position(), 1u);
+    EXPECT_EQ(block(other, 1), (std::vector<int32_t>{50, 0, 0}));
+}
+
 TEST(OblDelay, ChannelOutsideTheLineHasNoBlock)
 {
     OblDelay line;

@@ -184,6 +184,7 @@ TEST(OpenWrite, SetUpsThatCannotBeRecordedAreRefusedBeforeTheFileIsCreated)
         {"channel 0 at infinity", 0, {channel(infinity)}, false},
         {"channel 0 negative", 0, {channel(-100.0f)}, false},
         {"channel 0 disabled at 0", 0, {channel(0.0f, 1.0f, 0), channel(100.0f)}, false},
+        {"no channel enabled", 0, {channel(100.0f, 1.0f, 0), channel(100.0f, 1.0f, 0)}, false},
         {"a channel faster than channel 0", 0, faster, false},
         {"a later channel below one sample per record", 0, laterBelowOneSample, false},
         {"resolution 0: equal physical limits", 0, {channel(100.0f, 0.0f)}, false},
@@ -214,6 +215,33 @@ TEST(OpenWrite, SetUpsThatCannotBeRecordedAreRefusedBeforeTheFileIsCreated)
         EXPECT_FALSE(fileExists(path));
     }
     EXPECT_EQ(tqEdfOpenWrite(nullptr, 0, 1, channels(1, 1.0f).data()), -20);
+    running.finish();
+}
+
+// Channel 0 sets the frame rate, enabled or not: at 10^9 Hz one record of 512 channels' frames
+// would take 2 TB. There is no such memory; the set-up is refused before the file is touched (a
+// file at the path keeps its bytes) and the recording that runs goes on. AddressSanitizer
+// reports such an allocation instead of letting it fail, so the sanitizer build skips this.
+TEST(OpenWrite, FramesBeyondTheMemoryThereIsAreRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reports an allocation of 2 TB instead of failing it";
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reports an allocation of 2 TB instead of failing it";
+#  endif
+#endif
+    std::vector<ChannelDescriptor> set = channels(512, 1.0f);
+    set[0] = channel(1.0e9f, 1.0f, 0);
+    RunningRecording running;
+    const std::string path = testFilePath();
+    StdoutCapture capture;
+    EXPECT_EQ(tqEdfOpenWrite(path.c_str(), 0, uint32_t(set.size()), set.data()), -20);
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_FALSE(fileExists(path));
+    writeFileBytes(path, "an earlier recording");
+    EXPECT_EQ(tqEdfOpenWrite(path.c_str(), 0, uint32_t(set.size()), set.data()), -20);
+    EXPECT_EQ(readFileBytes(path), "an earlier recording");
     running.finish();
 }
 

@@ -82,6 +82,7 @@ TEST(WriteAnnotation, RefusesTimesTheQueueCannotHold)
         {0, 1.0, std::nan(""), "NaN duration"},
         {0, 1.0, -infinity, "infinite duration"},
         {0, 1.0, -1.0e300, "duration beyond 64 bits"},
+        {0, 1.0, 1.0e10, "duration of more than 15 characters"},
         {0, 1.0, 1.0, nullptr},
         {7, 1.0, 1.0, "handle not open"},
         {-1, 1.0, 1.0, "handle out of range"},

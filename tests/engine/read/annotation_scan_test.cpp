@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         tal_case{"several_texts", keeping + "+5\x14" "A\x14" "B\x14\0"s, edf_type_edf_plus,
                  {{50000000, "", "A"}, {50000000, "", "B"}}},
         tal_case{"no_text", keeping + "+5\x14\0"s, edf_type_edf_plus, {}},
+        // The last TAL's 0x00 may be the signal's last byte: no padding behind it.
+        tal_case{"tal_fills_the_signal", keeping + "+5\x14"s + std::string(50, 'A') + "\x14\0"s, edf_type_edf_plus,
+                 {{50000000, "", std::string(50, 'A')}}},
         tal_case{"empty_text", keeping + "+5\x14\x14\0"s, edf_type_edf_plus, {{50000000, "", ""}}},
         tal_case{"negative_onset", keeping + "-12.25\x14X\x14\0"s, edf_type_edf_plus, {{-122500000, "", "X"}}},
         tal_case{"fraction_cut", keeping + "+1.123456789\x14X\x14\0"s, edf_type_edf_plus, {{11234567, "", "X"}}},

@@ -82,6 +82,8 @@ TEST_F(AnnotationQueue, RefusesWithoutChangingAnything)
     EXPECT_EQ(edf_queue_annotation(0, -1, -1, "a"), -1);
     // Beyond this onset the reader's ticks of 100 ns overflow.
     EXPECT_EQ(edf_queue_annotation(0, std::numeric_limits<int64_t>::max() / 1000 + 1, -1, "a"), -1);
+    // From 10^10 s on a duration has more than the 15 characters a reader keeps of it.
+    EXPECT_EQ(edf_queue_annotation(0, 0, 100000000000000, "a"), -1);
     EXPECT_EQ(edf_queue_annotation(0, 0, -1, nullptr), -1);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(edf_writer_at(0)->annotation_capacity, 0);

@@ -176,11 +176,13 @@ TYPED_TEST(RoundTrip, AFileWithoutSamplesKeepsItsAnnotations)
     expect_round_trip<TypeParam>(plan, 3, &zeros);
 }
 
-// The latest onset the queue takes still fits the reader's 64-bit ticks.
-TYPED_TEST(RoundTrip, TheLatestOnsetTheQueueTakesReadsBack)
+// The latest onset the queue takes still fits the reader's 64-bit ticks, and its longest
+// duration ("9999999999.9999") the 15 characters a reader keeps.
+TYPED_TEST(RoundTrip, TheLatestOnsetAndLongestDurationTheQueueTakesReadBack)
 {
     const int64_t latest = std::numeric_limits<int64_t>::max() / 1000;
-    expect_round_trip<TypeParam>({100000, {{2, 10, -10, 1.0, -1.0}}, 1, {{latest, 5, "far"}}}, 1);
+    const int64_t longest = 99999999999999;
+    expect_round_trip<TypeParam>({100000, {{2, 10, -10, 1.0, -1.0}}, 1, {{latest, longest, "far"}}}, 1);
 }
 
 TYPED_TEST(RoundTrip, AFileOfAnnotationsAlone)

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/seconds_text.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/diagnostic.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
-#include "engine/read/tal.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/finding.h"
 #include "fuzz/scratch_folder.h"

@@ -1,9 +1,11 @@
 // tqedf_bench: the library against the limits of this machine and against BioSig.
 //
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
-//               [--wine-child EXE]
+//               [--quick] [--wine-child EXE]
 //
-// GROUP is read, open, write, close, memory or annotations. Measures of their own process run in
+// GROUP is read, open, write, close, memory, annotations or dll (reading and writing through the
+// DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
+// three repetitions, and nothing else. Measures of their own process run in
 // tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
 // annotations group then runs under Wine as well. The recordings are generated in DIR through the
 // library when missing; the 5 GB one of the memory measure is made and deleted on the spot.
@@ -25,8 +27,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|open|write|close|memory|annotations] [--no-large] [--smoke]\n"
-                 "                   [--wine-child EXE]\n");
+                 "                   [--only read|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
+                 "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
 
@@ -62,22 +64,28 @@ int main(int argc, char** argv)
             plan.large = false;
         } else if (a == "--smoke") {
             plan.smoke = true;
+        } else if (a == "--quick") {
+            plan.quick = true;
         } else {
             return usage();
         }
     }
     if (plan.smoke) plan.repetitions = 1;
+    if (plan.quick) plan.repetitions = 3;
     if (plan.repetitions < 1) return usage();
     mkdir(plan.data_directory.c_str(), 0755);
 
     std::vector<bench::result_row> rows;
     auto wanted = [&](const char* group) { return plan.only.empty() || plan.only == group; };
     if (wanted("read")) bench::measure_reads(plan, &rows);
-    if (wanted("open")) bench::measure_opens(plan, &rows);
     if (wanted("write")) bench::measure_writes(plan, &rows);
-    if (wanted("close")) bench::measure_close(plan, &rows);
-    if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
-    if (wanted("annotations")) bench::measure_annotation_opens(plan, &rows);
+    if (wanted("dll")) bench::measure_dll(plan, &rows);
+    if (!plan.quick) {
+        if (wanted("open")) bench::measure_opens(plan, &rows);
+        if (wanted("close")) bench::measure_close(plan, &rows);
+        if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
+        if (wanted("annotations")) bench::measure_annotation_opens(plan, &rows);
+    }
 
     bench::run_facts facts;
     facts.repetitions = plan.repetitions;

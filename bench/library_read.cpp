@@ -36,6 +36,7 @@ bool library_open(const std::string& path, opened_recording* out)
     }
     const int64_t duration = header->record_duration;
     const int32_t per_record = header->signal_count > 0 ? header->signal_infos[0].samples_per_record : 0;
+    out->frames_per_record = per_record;
     out->frames_per_second = duration > 0 ? static_cast<int32_t>(per_record * 10000000LL / duration) : 0;
     return true;
 }
@@ -76,27 +77,37 @@ bool library_annotations(const std::string& path, annotation_survey* out)
     return true;
 }
 
-double library_read(const std::string& path, value_sink* sink)
+double library_read(const std::string& path, int64_t frames_per_call, double* host, value_sink* sink)
 {
-    opened_recording file;
-    if (!library_open(path, &file)) return -1;
-    const size_t frames = file.frames_per_second > 0 ? static_cast<size_t>(file.frames_per_second) : 1;
-    const size_t values = frames * static_cast<size_t>(file.signal_count);
-    std::vector<double> host(values);
-    const auto bytes = static_cast<uint32_t>(values * sizeof(double));
+    auto header = std::make_unique<edf_header>();
     bool ok = true;
     const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const int32_t got = tqEdfReadNextData(file.handle, host.data(), bytes);
+    const int32_t handle = tqEdfOpenRead(path.c_str(), header.get(), header->signal_infos);
+    if (handle < 0) return -1;
+    const auto signals = static_cast<size_t>(header->signal_count);
+    const auto bytes = static_cast<uint64_t>(frames_per_call) * signals * sizeof(double);
+    if (frames_per_call < 1 || bytes > UINT32_MAX) ok = false;
+    while (ok) {
+        const int32_t got = tqEdfReadNextData(handle, host, static_cast<uint32_t>(bytes));
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        sink->take(host.data(), static_cast<size_t>(got) * static_cast<size_t>(file.signal_count));
+        sink->take(host, static_cast<size_t>(got) * signals);
     }
+    tqEdfClose(handle);
     const double seconds = since(start);
-    tqEdfClose(file.handle);
     return ok ? seconds : -1;
+}
+
+double library_read(const std::string& path, value_sink* sink)
+{
+    opened_recording file;
+    if (!library_open(path, &file)) return -1;
+    tqEdfClose(file.handle);
+    const int64_t frames = file.frames_per_second > 0 ? file.frames_per_second : 1;
+    std::vector<double> host(static_cast<size_t>(frames) * static_cast<size_t>(file.signal_count));
+    return library_read(path, frames, host.data(), sink);
 }
 
 }  // namespace bench

@@ -15,6 +15,7 @@ struct opened_recording {
     int32_t handle = -1;
     int32_t signal_count = 0;
     int32_t frames_per_second = 0;  // of signal 0
+    int32_t frames_per_record = 0;  // samples per data record of signal 0
     int64_t annotation_count = 0;
     std::vector<signal_line> lines; // each ordinary signal's line, as the reader works it out
 };
@@ -36,9 +37,13 @@ struct annotation_survey {
 // the file is refused.
 bool library_annotations(const std::string& path, annotation_survey* out);
 
-// Opens `path` (not timed), reads every frame through tqEdfReadNextData with a buffer of one
-// second of frames, handing each block to `sink`, and closes. Returns the seconds of the read
-// loop, or a negative value when the file cannot be read.
+// Opens `path` with tqEdfOpenRead, reads every frame through tqEdfReadNextData,
+// `frames_per_call` frames per call into `host`, handing each block to `sink`, and closes.
+// `host` holds at least frames_per_call frames. Returns the seconds of all of it, open and
+// close included, or a negative value when the file cannot be read.
+double library_read(const std::string& path, int64_t frames_per_call, double* host, value_sink* sink);
+
+// The same with a buffer of one second of frames of its own.
 double library_read(const std::string& path, value_sink* sink);
 
 }  // namespace bench

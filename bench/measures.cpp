@@ -12,6 +12,7 @@
 #include "engine/records.h"
 #include "library_read.h"
 #include "child_process.h"
+#include "side_by_side.h"
 #include "raw_read.h"
 #include "raw_write.h"
 #include "timing.h"
@@ -21,48 +22,15 @@ namespace bench {
 
 namespace {
 
-// The start date and time of a written file come from the clock; they may differ.
-constexpr long start_fields_begin = 168;
-constexpr long start_fields_end = 184;
-
 std::string family(const recording_spec& spec) { return spec.bdf ? "BDF+" : "EDF+"; }
-
-// Equal bytes apart from the start date and time.
-bool same_recording(const std::string& a, const std::string& b)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> x(std::fopen(a.c_str(), "rb"), std::fclose);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> y(std::fopen(b.c_str(), "rb"), std::fclose);
-    if (x == nullptr || y == nullptr) return false;
-    std::vector<unsigned char> p(1 << 20), q(1 << 20);
-    long offset = 0;
-    for (;;) {
-        const size_t n = std::fread(p.data(), 1, p.size(), x.get());
-        const size_t m = std::fread(q.data(), 1, q.size(), y.get());
-        if (n != m) return false;
-        for (size_t i = 0; i < n; ++i) {
-            const long at = offset + static_cast<long>(i);
-            if (p[i] != q[i] && (at < start_fields_begin || at >= start_fields_end)) return false;
-        }
-        if (n < p.size()) return true;
-        offset += static_cast<long>(n);
-    }
-}
-
-std::vector<char> file_header(const std::string& path, size_t bytes)
-{
-    std::vector<char> header(bytes);
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return {};
-    const bool ok = std::fread(header.data(), 1, bytes, stream) == bytes;
-    std::fclose(stream);
-    return ok ? header : std::vector<char>{};
-}
 
 std::string scratch_path(const bench_plan& plan, const std::string& name)
 {
     return plan.data_directory + "/scratch-" + name;
 }
 
+// The large recording read through the exports, one second per call, through the plain loop
+// and through BioSig.
 void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
 {
     const std::string path = recording_file(plan, spec);
@@ -70,16 +38,18 @@ void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<r
     file_layout layout;
     const bool ready = !path.empty() && library_open(path, &opened) && read_layout(path, &layout);
     if (opened.handle >= 0) tqEdfClose(opened.handle);
-    const std::string what = "full read " + family(spec) + " " + size_text(spec.file_bytes());
+    const std::string what = "read " + family(spec) + " " + size_text(spec.file_bytes());
     if (!ready) {
-        rows->push_back(make_row(what + " (tqEdfReadNextData)", "", "", -1, -1, ratio_kind::speed, 0.8));
+        rows->push_back(make_row(what + ", 1 s per call", "", "", -1, -1, ratio_kind::speed, read_floor));
         return;
     }
+    const int64_t per_call = opened.frames_per_second;
+    std::vector<double> host(static_cast<size_t>(per_call) * static_cast<size_t>(opened.signal_count), 0.0);
 
     // A checking pass first, which also brings the file into the page cache for both sides.
     value_sink library_check{true, 0}, raw_check{true, 0}, biosig_check{true, 0};
-    const bool library_ok = library_read(path, &library_check) >= 0;
-    const bool raw_ok = raw_read(path, layout, opened.lines, &raw_check) >= 0;
+    const bool library_ok = library_read(path, per_call, host.data(), &library_check) >= 0;
+    const bool raw_ok = raw_read(path, layout, opened.lines, per_call, host.data(), &raw_check) >= 0;
     const bool biosig_ok = biosig_read(path, &biosig_check) >= 0;
     const bool equal = library_ok && raw_ok && library_check.checksum == raw_check.checksum;
     const double biosig_gap = std::fabs(biosig_check.checksum - library_check.checksum) /
@@ -87,20 +57,18 @@ void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<r
 
     value_sink library_sink, raw_sink, biosig_sink;
     const std::vector<double> t = alternate(plan.repetitions, {
-        [&] { return library_read(path, &library_sink); },
-        [&] { return raw_read(path, layout, opened.lines, &raw_sink); },
+        [&] { return library_read(path, per_call, host.data(), &library_sink); },
+        [&] { return raw_read(path, layout, opened.lines, per_call, host.data(), &raw_sink); },
         [&] { return biosig_read(path, &biosig_sink); },
     });
-    const std::string raw_name = "fread of ~1 MiB chunks, converted to the same interleaved doubles in a tight loop";
-    result_row library = make_row(what + " (tqEdfReadNextData)",
-                             "tqEdfReadNextData with one second of frames per call", raw_name, t[0], t[1],
-                             ratio_kind::speed, 0.8);
+    result_row library = make_row(what + ", 1 s per call", read_library_name, plain_read_name, t[0], t[1],
+                                  ratio_kind::speed, read_floor);
     library.note = equal ? "library and baseline values identical (checksum of every value)"
                          : "VALUES DIFFER from the baseline";
     library.failed = library.failed || !equal;
     rows->push_back(library);
-    result_row peer = make_row(what + " (BioSig sread)", "libbiosig sread, one data record per call", raw_name, t[2],
-                          t[1], ratio_kind::speed, 0);
+    result_row peer = make_row(what + ", BioSig sread", "libbiosig sread, one data record per call (open not timed)",
+                               plain_read_name, t[2], t[1], ratio_kind::speed, 0);
     char note[96];
     std::snprintf(note, sizeof note, "BioSig's values agree with the library's to %.1e (relative checksum)",
                   biosig_gap);
@@ -124,39 +92,6 @@ void open_row(const bench_plan& plan, const recording_spec& spec, std::vector<re
     result_row r = make_row(what, "tqEdfOpenRead: header check and annotation scan",
                        "one sequential read of the whole file, fread of 1 MiB", t[0], t[1], ratio_kind::time, 1.2);
     rows->push_back(r);
-}
-
-void write_row(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
-{
-    const frame_pattern pattern(spec);
-    const std::string library_path = scratch_path(plan, "library" + std::string(spec.bdf ? ".bdf" : ".edf"));
-    const std::string raw_path = scratch_path(plan, "raw" + std::string(spec.bdf ? ".bdf" : ".edf"));
-    std::vector<char> header;
-    const std::vector<double> t = alternate(plan.repetitions, {
-        [&] {
-            std::remove(library_path.c_str());
-            const auto start = std::chrono::steady_clock::now();
-            if (!write_with_library(library_path, spec, pattern)) return -1.0;
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (header.empty()) header = file_header(library_path, (spec.channels + 2) * size_t{256});
-            return seconds;
-        },
-        [&] {
-            std::remove(raw_path.c_str());
-            return header.empty() ? -1.0 : raw_write(raw_path, spec, pattern, header);
-        },
-    });
-    const bool equal = same_recording(library_path, raw_path);
-    result_row r = make_row("write " + family(spec) + " " + size_text(spec.file_bytes()) + " (tqEdfWriteData)",
-                       "tqEdfOpenWrite, tqEdfWriteData of 100 frames per call, annotations, tqEdfClose",
-                       "the same bytes encoded in a tight loop, one fwrite and fflush per data record, fdatasync once a second and at the end",
-                       t[0], t[1],
-                       ratio_kind::speed, 0.8);
-    r.note = equal ? "both files hold the same bytes (apart from the start time)" : "FILES DIFFER";
-    r.failed = r.failed || !equal;
-    rows->push_back(r);
-    std::remove(library_path.c_str());
-    std::remove(raw_path.c_str());
 }
 
 // Lays every annotation of `spec` into its record's slot of a file written without them: one
@@ -243,20 +178,18 @@ std::string recording_file(const bench_plan& plan, const recording_spec& spec)
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows)
 {
-    read_rows(plan, plan.edf(), rows);
-    read_rows(plan, plan.bdf(), rows);
+    if (!plan.quick) {
+        read_rows(plan, plan.edf(), rows);
+        read_rows(plan, plan.bdf(), rows);
+    }
+    measure_read_sweep(plan, rows);
+    measure_one_signal(plan, rows);
 }
 
 void measure_opens(const bench_plan& plan, std::vector<result_row>* rows)
 {
     open_row(plan, plan.edf(), rows);
     open_row(plan, plan.bdf(), rows);
-}
-
-void measure_writes(const bench_plan& plan, std::vector<result_row>* rows)
-{
-    write_row(plan, plan.edf(), rows);
-    write_row(plan, plan.bdf(), rows);
 }
 
 void measure_close(const bench_plan& plan, std::vector<result_row>* rows)

@@ -14,7 +14,8 @@ struct bench_plan {
     int repetitions = 5;
     bool smoke = false;       // tiny recordings, one repetition: checks the harness, times nothing
     bool large = true;        // the 5 GB memory measure
-    std::string only;         // one group: read, open, write, close, memory, annotations; empty for all
+    bool quick = false;       // a subset of the sweeps, fewer repetitions: under a minute
+    std::string only;         // one group: read, open, write, close, memory, annotations, dll; empty for all
     std::string wine_child;   // the Windows build of tqedf_bench_child; empty: no measures under Wine
 
     recording_spec edf() const;
@@ -24,7 +25,27 @@ struct bench_plan {
     // A recording dense with annotations: two a second in records of one second (the close
     // packs three into a record), one channel at 10 Hz.
     recording_spec dense(int64_t annotations) const;
+    // A recording of the read and write sweeps: `channels` channels at 180 Hz, about 25 million
+    // samples whatever the channel count (a tenth of that for writing, which syncs).
+    recording_spec sweep(bool bdf, uint32_t channels) const;
+    recording_spec written(uint32_t channels) const;
 };
+
+// The targets: each read of the sweep at least read_floor of the plain loop, their median at
+// least read_target; the one-signal read, writing and the DLL under Wine as named.
+constexpr double read_target = 1.0;
+constexpr double read_floor = 0.9;
+constexpr double one_signal_target = 0.8;
+constexpr double write_target = 0.9;
+constexpr double dll_target = 0.8;
+constexpr const char* read_library_name =
+    "tqEdfOpenRead, tqEdfReadNextData until the end, tqEdfClose, all timed";
+constexpr const char* plain_read_name =
+    "the plain loop (-O3 -march=native): fopen, fread of ~1 MiB, the same interleaved doubles into a host "
+    "buffer of the same call size, fclose";
+constexpr const char* plain_write_name =
+    "the plain loop (-O3 -march=native): the same bytes encoded from the host's frames, one fwrite and fflush "
+    "per data record, fdatasync once a second and at the end";
 
 // The path of the generated file for `spec` in the data directory, made (through the library)
 // when it is missing or has the wrong size. Empty when it cannot be made.
@@ -32,7 +53,12 @@ std::string recording_file(const bench_plan& plan, const recording_spec& spec);
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_opens(const bench_plan& plan, std::vector<result_row>* rows);
+// The read and write sweeps over call sizes and channel counts, natively, and one signal of many.
+void measure_read_sweep(const bench_plan& plan, std::vector<result_row>* rows);
+void measure_one_signal(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_writes(const bench_plan& plan, std::vector<result_row>* rows);
+// Reading and writing through the 32-bit DLL under Wine against the same loops built for i686.
+void measure_dll(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_close(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_memory(const bench_plan& plan, std::vector<result_row>* rows);
 // Opening recordings of 10^3, 10^5 and 10^6 annotations, on Linux and through the DLL under Wine.

@@ -1,5 +1,6 @@
-// The raw read baseline: the least work that turns the data records into the host's
-// interleaved physical values on this machine.
+// The plain read baselines: the least work that turns the data records into the host's
+// physical values on this machine. Built, alone of the benchmark's code, with -O3
+// -march=native (bench/CMakeLists.txt), so that they use everything this processor has.
 #pragma once
 
 #include <string>
@@ -23,11 +24,18 @@ struct value_sink {
     void take(const double* values, size_t count);
 };
 
-// Reads every data record with freads of about 1 MiB and converts the ordinary signals (all
-// of one rate) to interleaved doubles, one record of frames at a time, handed to `sink`.
-// Returns the seconds taken, or a negative value when the file cannot be read.
+// Opens `path`, reads every data record with freads of about 1 MiB and converts the ordinary
+// signals (all of one rate) into `host`, interleaved, `frames_per_call` frames at a time, each
+// block handed to `sink` as a call of the library's would fill it; then closes. `host` holds
+// at least frames_per_call frames. Returns the seconds taken, or a negative value when the
+// file cannot be read.
 double raw_read(const std::string& path, const file_layout& layout, const std::vector<signal_line>& lines,
-                value_sink* sink);
+                int64_t frames_per_call, double* host, value_sink* sink);
+
+// The same for ordinary signal `signal` alone, into `host` (`samples_per_call` values), the
+// rest of each record passed over.
+double raw_read_signal(const std::string& path, const file_layout& layout, const signal_line& line, int signal,
+                       int64_t samples_per_call, double* host, value_sink* sink);
 
 // One sequential read of the whole file with freads of 1 MiB: the seconds taken, or a negative
 // value when the file cannot be read.

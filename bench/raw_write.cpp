@@ -7,7 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace bench {
 
@@ -16,6 +20,16 @@ namespace {
 struct closer {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
+
+// The file's data onto the device, as the library forces it.
+bool sync_to_device(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _commit(_fileno(stream)) == 0;
+#else
+    return fdatasync(fileno(stream)) == 0;
+#endif
+}
 
 // Seconds as the host's call hands them over: the nearest unit of 0.0001 s.
 int64_t queue_units(double seconds) { return static_cast<int64_t>(std::round(seconds * 10000.0)); }
@@ -64,6 +78,7 @@ bool annotation_slot(const recording_spec& spec, int64_t record, bool with_annot
 double raw_write(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
                  const std::vector<char>& header)
 {
+    if (spec.record_halvings() != 0) return -1;  // the time stamps below count whole seconds
     const int bytes = spec.bdf ? 3 : 2;
     const int per_record = static_cast<int>(spec.rate);
     const int32_t high = spec.bdf ? 8388607 : 32767;
@@ -92,10 +107,10 @@ double raw_write(const std::string& path, const recording_spec& spec, const fram
         std::fflush(stream.get());
         if (std::chrono::steady_clock::now() - last_sync >= std::chrono::seconds(1)) {
             last_sync = std::chrono::steady_clock::now();
-            if (fdatasync(fileno(stream.get())) != 0) return -1;
+            if (!sync_to_device(stream.get())) return -1;
         }
     }
-    if (fdatasync(fileno(stream.get())) != 0 || std::fclose(stream.release()) != 0) return -1;
+    if (std::fflush(stream.get()) != 0 || !sync_to_device(stream.get()) || std::fclose(stream.release()) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -14,7 +14,7 @@ namespace bench {
 // Writes `header` (a header the library wrote for `spec`), then every data record: the host's
 // frames clamped and encoded signal by signal, the record's time-keeping annotation and, in
 // record k, the k-th annotation, as the library lays them. Returns the seconds taken, or a
-// negative value when the file cannot be written.
+// negative value when the file cannot be written or its records are not of 1 s.
 double raw_write(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
                  const std::vector<char>& header);
 

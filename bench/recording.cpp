@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t only_handle = 0;
 constexpr int64_t annotation_slot_bytes = 114;
 
-int64_t samples_per_record(const recording_spec& spec) { return static_cast<int64_t>(spec.rate); }
+int64_t frames_per_second(const recording_spec& spec) { return static_cast<int64_t>(spec.rate); }
 
 // A slow wave per channel with a little deterministic noise, well inside the digital range.
 int32_t sample_value(const recording_spec& spec, int64_t frame, uint32_t channel, uint32_t* noise)
@@ -47,9 +47,23 @@ bool read_bytes(std::FILE* stream, std::vector<char>* out, size_t size)
 int64_t recording_spec::file_bytes() const
 {
     const int64_t header = (int64_t{channels} + 2) * 256;
-    const int64_t record = int64_t{channels} * samples_per_record(*this) * (bdf ? 3 : 2) + annotation_slot_bytes;
-    return header + seconds * record;
+    const int64_t record = int64_t{channels} * frames_per_record() * (bdf ? 3 : 2) + annotation_slot_bytes;
+    return header + records() * record;
 }
+
+int recording_spec::record_halvings() const
+{
+    // The bytes of a record's samples as tqEdfOpenWrite counts them, and its limit.
+    const int64_t counted = bdf ? 4 : 2;
+    const int64_t limit = bdf ? 15728640 : 61440;
+    int halvings = 0;
+    while (halvings < 7 && int64_t{channels} * (frames_per_second(*this) >> halvings) * counted > limit) ++halvings;
+    return halvings;
+}
+
+int64_t recording_spec::frames_per_record() const { return frames_per_second(*this) >> record_halvings(); }
+
+int64_t recording_spec::records() const { return seconds << record_halvings(); }
 
 std::string recording_spec::name() const
 {
@@ -67,7 +81,7 @@ std::string recording_spec::name() const
 }
 
 frame_pattern::frame_pattern(const recording_spec& spec)
-    : channels_(spec.channels), length_(int64_t{frames_per_write} * samples_per_record(spec))
+    : channels_(spec.channels), length_(int64_t{frames_per_write} * frames_per_second(spec))
 {
     values_.resize(static_cast<size_t>(length_) * channels_);
     uint32_t noise = 12345;
@@ -92,8 +106,10 @@ double annotation_onset(const recording_spec& spec, int64_t index)
 
 std::string annotation_text(int64_t index) { return "Marker " + std::to_string(index + 1); }
 
-bool write_until_close(const std::string& path, const recording_spec& spec, const frame_pattern& pattern)
+bool write_until_close(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
+                       int64_t frames_per_call)
 {
+    if (frames_per_call < 1 || pattern.length() % frames_per_call != 0) return false;
     std::vector<ChannelDescriptor> channels(spec.channels);
     for (ChannelDescriptor& d : channels) {
         d = ChannelDescriptor{};
@@ -103,22 +119,35 @@ bool write_until_close(const std::string& path, const recording_spec& spec, cons
     }
     if (tqEdfOpenWrite(path.c_str(), spec.bdf ? 1 : 0, spec.channels, channels.data()) != 0) return false;
     const int64_t frames = spec.frames();
-    const int64_t per_mark = spec.annotation_every * samples_per_record(spec);  // frames between marks
+    const int64_t per_mark = spec.annotation_every * frames_per_second(spec);  // frames between marks
+    // The host's own work per call stays small: no division, the pattern walked in order.
+    const int32_t* const first = pattern.frames(0);
+    const size_t frame_values = spec.channels;
+    int64_t in_pattern = 0;
+    int64_t next_mark = spec.annotations() > 0 ? per_mark : frames + 1;
     int64_t queued = 0;
-    for (int64_t f = 0; f < frames; f += frames_per_write) {
-        const int64_t count = frames - f < frames_per_write ? frames - f : frames_per_write;
+    bool written = true;
+    for (int64_t f = 0; f < frames; f += frames_per_call) {
+        const int64_t count = frames - f < frames_per_call ? frames - f : frames_per_call;
         const auto bytes = static_cast<uint32_t>(count * spec.channels * sizeof(int32_t));
-        tqEdfWriteData(only_handle, pattern.frames(f), bytes);
+        written = tqEdfWriteData(only_handle, first + static_cast<size_t>(in_pattern) * frame_values, bytes) == 0 && written;
+        in_pattern += count;
+        if (in_pattern == pattern.length()) in_pattern = 0;
         // The host marks an event as it passes, as a recorder would.
-        while (queued < spec.annotations() && (queued / spec.annotations_per_mark + 1) * per_mark <= f + count) {
+        while (next_mark <= f + count) {
             tqEdfWriteAnnotation(only_handle, annotation_onset(spec, queued), -1.0, annotation_text(queued).c_str());
             ++queued;
+            if (queued == spec.annotations()) {
+                next_mark = frames + 1;
+            } else if (queued % spec.annotations_per_mark == 0) {
+                next_mark += per_mark;
+            }
         }
     }
-    return true;
+    return written;
 }
 
-void close_written() { tqEdfClose(only_handle); }
+int close_written() { return tqEdfClose(only_handle); }
 
 bool has_recording_size(const std::string& path, const recording_spec& spec)
 {
@@ -130,11 +159,11 @@ bool has_recording_size(const std::string& path, const recording_spec& spec)
     return size == spec.file_bytes();
 }
 
-bool write_with_library(const std::string& path, const recording_spec& spec, const frame_pattern& pattern)
+bool write_with_library(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
+                        int64_t frames_per_call)
 {
-    if (!write_until_close(path, spec, pattern)) return false;
-    close_written();
-    return has_recording_size(path, spec);
+    const bool written = write_until_close(path, spec, pattern, frames_per_call);
+    return close_written() == 0 && written && has_recording_size(path, spec);
 }
 
 bool read_layout(const std::string& path, file_layout* layout)

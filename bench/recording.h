@@ -11,7 +11,7 @@ struct recording_spec {
     bool bdf = false;                 // BDF+ (24-bit) instead of EDF+ (16-bit)
     uint32_t channels = 16;
     float rate = 180.0f;              // samples per second of every channel
-    int64_t seconds = 86400;          // one data record of 1 s each
+    int64_t seconds = 86400;          // data records of 1 s each, unless halved (record_halvings)
     int64_t annotation_every = 600;   // seconds between marks; 0 for none
     int64_t annotations_per_mark = 1; // annotations the host queues at each mark, 0.1 s apart
     float resolution = 0.1f;          // physical units per digital step
@@ -19,6 +19,11 @@ struct recording_spec {
     int64_t frames() const { return seconds * static_cast<int64_t>(rate); }
     int64_t annotations() const { return annotation_every > 0 ? seconds / annotation_every * annotations_per_mark : 0; }
     int64_t file_bytes() const;
+    // How often tqEdfOpenWrite halves the record duration of 1 s for the record to fit; the
+    // rate must stay a whole number of samples per record.
+    int record_halvings() const;
+    int64_t frames_per_record() const;
+    int64_t records() const;
     std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s", "edf+ 1ch 10Hz 500s 2 per 1s"
 };
 
@@ -43,14 +48,18 @@ constexpr int32_t frames_per_write = 100;
 double annotation_onset(const recording_spec& spec, int64_t index);
 std::string annotation_text(int64_t index);
 
-// Creates the recording at `path` through tqEdfOpenWrite, tqEdfWriteData (blocks of 100 frames),
-// tqEdfWriteAnnotation and tqEdfClose. False when the library refused the set-up.
-bool write_with_library(const std::string& path, const recording_spec& spec, const frame_pattern& pattern);
+// Creates the recording at `path` through tqEdfOpenWrite, tqEdfWriteData (blocks of
+// `frames_per_call` frames, a divisor of the pattern's length), tqEdfWriteAnnotation and
+// tqEdfClose. False when the library refused the set-up or a call reported a loss.
+bool write_with_library(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
+                        int64_t frames_per_call = frames_per_write);
 
 // The same in two steps: everything up to the close, then the close. The handle stays open
-// in between; false when the library refused the set-up.
-bool write_until_close(const std::string& path, const recording_spec& spec, const frame_pattern& pattern);
-void close_written();
+// in between; false when the library refused the set-up or a call reported a loss.
+bool write_until_close(const std::string& path, const recording_spec& spec, const frame_pattern& pattern,
+                       int64_t frames_per_call = frames_per_write);
+// The close's result: 0 when the file was finished.
+int close_written();
 // True when the file at `path` holds the bytes of a whole recording of `spec`.
 bool has_recording_size(const std::string& path, const recording_spec& spec);
 

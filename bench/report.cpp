@@ -34,6 +34,7 @@ std::string target_text(const result_row& row)
 std::string value_text(double value, const std::string& unit)
 {
     char text[48];
+    if (unit == "x") return "-";  // a row of ratios alone
     if (unit == "s" || unit == "us") {
         std::snprintf(text, sizeof text, "%.3f %s", value, unit.c_str());
     } else {
@@ -108,7 +109,7 @@ bool result_row::met() const
 
 void print_table(const std::vector<result_row>& rows, const run_facts& facts)
 {
-    std::printf("\ntqedf benchmarks%s: medians of %d repetitions, page cache %s\n", facts.smoke ? " (smoke)" : "",
+    std::printf("\ntqedf benchmarks%s: medians of %d repetitions or more, page cache %s\n", facts.smoke ? " (smoke)" : "",
                 facts.repetitions, facts.page_cache.c_str());
     int width = 44;
     for (const result_row& row : rows) width = std::max(width, static_cast<int>(row.measure.size()));

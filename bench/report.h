@@ -18,7 +18,7 @@ struct result_row {
     std::string measure;
     std::string library_name;   // what the library column measured
     std::string baseline_name;  // what the baseline column measured
-    std::string unit;           // "s" or "KiB"
+    std::string unit;           // "s", "us" or "KiB"; "x" for a row that gives a ratio alone
     double library = 0;         // median
     double baseline = 0;        // median
     ratio_kind kind = ratio_kind::speed;

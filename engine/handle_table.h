@@ -26,5 +26,5 @@ bool edf_names_open_file(const char* path);
 // True when the path fits file_path with its terminator.
 bool edf_path_fits(const char* path);
 
-// Frees a record, its signal array and its read-ahead; the stream is the caller's to close.
+// Frees a record, its signal array and its buffers; the stream is the caller's to close.
 void edf_free_record(edf_file* file);

@@ -33,11 +33,12 @@ struct edf_signal {
     int32_t digital_max;
     char prefiltering[81];
     int32_t samples_per_record;
+    int64_t read_position;     // next sample to return, counted from the start of the file; beside
+                               // samples_per_record, so that reading frames finds both in one line
     double value_offset;       // physical_max / value_scale - digital_max
     int32_t record_position;   // byte offset of the signal's samples within a data record
     double value_scale;        // (physical_max - physical_min) / (digital_max - digital_min)
     int32_t is_annotation;
-    int64_t read_position;     // next sample to return, counted from the start of the file
 };
 
 // Whole data records of a file being read, read ahead with one large read and served to every
@@ -48,6 +49,8 @@ struct edf_record_window {
     int64_t valid_bytes;       // bytes the last fill read: short where the stream ended early
     int32_t capacity_records;
 };
+
+struct edf_frame_signals;  // engine/read/sample_decode.h
 
 // Which file an open stream is on, whatever path named it: two paths name the same file when
 // their identities are equal (engine/file_status.h).
@@ -100,7 +103,11 @@ struct edf_file {
     int32_t annotation_bytes;  // writing: bytes of annotation signals per data record
     edf_signal* signals;
     edf_record_window window;  // reading: freed with the record
+    edf_frame_signals* frame_signals;  // reading: the ordinary signals as decoding frames needs them,
+                                       // made on the first read of frames; freed with the record
     edf_file_identity identity;  // taken from the stream at the open; "already open" compares it
+    unsigned char* record_buffer;  // writing: the data record being put together (record_bytes),
+                                   // taken with the header; freed with the record
     int32_t records_lost;      // writing: 1 once a data record did not reach the file
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
 };

@@ -1,7 +1,7 @@
 // libFuzzer target: the input fitted to the size its header declares (fitted_input.h), opened
 // with each annotation mode through the engine and once through the exports. Every sample is
 // checked against the data records decoded here from the bytes in memory, read whole, in odd
-// blocks taking the signals in turn, strided, and as the host's interleaved frames; the
+// blocks taking the signals in turn, all at once into frames, and as the host's interleaved frames; the
 // annotations of each mode against a reading of the annotation signals apart from the engine
 // (reference_annotations.h), and the exports against the engine. A disagreement is a finding. Also linked without libFuzzer (replay_main.cpp) to rerun kept inputs under ctest.
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/diagnostic.h"
+#include "engine/read/frames.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
 #include "fuzz/finding.h"
@@ -126,32 +127,34 @@ void read_in_turn(int handle, const reference& ref, int block)
     }
 }
 
-// Strided reads into frames of all signals, `block` frames a call: each signal fills its own
-// places and no other.
-void read_strided(int handle, const reference& ref, int block)
+// Every signal at once into frames, `block` frames a call (edf_get_physical_frames, as
+// tqEdfReadNextData reads): each signal fills its own places, as many as it has left, and no
+// other; the result is what signal 0 gave.
+void read_frames(int handle, const reference& ref, int block)
 {
-    const size_t stride = ref.signals.size();
-    if (stride == 0) return;
+    const size_t width = ref.signals.size();
+    if (width == 0) return;
     constexpr double untouched = -1234.5;
-    std::vector<double> frames(stride * static_cast<size_t>(block));
-    std::vector<size_t> done(stride, 0);
+    std::vector<double> frames(width * static_cast<size_t>(block));
+    std::vector<size_t> done(width, 0);
     for (bool any = true; any;) {
+        for (double& value : frames) value = untouched;
+        std::vector<size_t> expected(width);
         any = false;
-        for (size_t k = 0; k < stride; ++k) {
-            for (double& value : frames) value = untouched;
+        for (size_t k = 0; k < width; ++k) {
             const size_t left = ref.signals[k].size() - done[k];
-            const size_t expected = left < static_cast<size_t>(block) ? left : static_cast<size_t>(block);
-            const int n = edf_get_physical_samples_strided(handle, static_cast<int>(k), block, frames.data() + k, stride);
-            FUZZ_EXPECT(n == static_cast<int>(expected), "strided signal %zu gave %d of %zu", k, n, expected);
-            for (size_t j = 0; j < frames.size(); ++j) {
-                const size_t frame = j / stride;
-                const bool ours = j % stride == k && frame < expected;
-                const double want = ours ? ref.signals[k][done[k] + frame] : untouched;
-                FUZZ_EXPECT(same_values(&frames[j], &want, 1), "strided signal %zu: place %zu of a block", k, j);
-            }
-            done[k] += expected;
-            any = any || expected > 0;
+            expected[k] = left < static_cast<size_t>(block) ? left : static_cast<size_t>(block);
+            any = any || expected[k] > 0;
         }
+        if (!any) break;
+        const int n = edf_get_physical_frames(handle, block, frames.data(), static_cast<int>(width));
+        FUZZ_EXPECT(n == static_cast<int>(expected[0]), "frames gave %d of %zu", n, expected[0]);
+        for (size_t j = 0; j < frames.size(); ++j) {
+            const size_t k = j % width, frame = j / width;
+            const double want = frame < expected[k] ? ref.signals[k][done[k] + frame] : untouched;
+            FUZZ_EXPECT(same_values(&frames[j], &want, 1), "frames: place %zu of a block", j);
+        }
+        for (size_t k = 0; k < width; ++k) done[k] += expected[k];
     }
 }
 
@@ -245,7 +248,7 @@ engine_open open_with_mode(const std::string& path, int mode, const std::vector<
         read_references(bytes, handle, &result);
     }
     if (mode == edf_annotations_until_recording_ends) read_in_turn(handle, ref, block);
-    if (mode == edf_annotations_all) read_strided(handle, ref, block);
+    if (mode == edf_annotations_all) read_frames(handle, ref, block);
     result.annotations = fetch_all(handle, result.header->annotation_count);
     FUZZ_EXPECT(edf_close_handle(handle) == 0, "a reading handle does not close");
     return result;

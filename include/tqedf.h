@@ -237,8 +237,10 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char *path, void *general, void
  * rates the values of one frame therefore come from different moments, and a signal that has
  * run out leaves its places as they were.
  * Returns the frames delivered for the first signal (0 at the end, the buffer then untouched),
- * -1 when that file has been closed, -2 when the buffer holds no whole frame or no file with
- * ordinary signals was opened. The handle argument is not consulted.
+ * -1 when that file has been closed or can no longer be read (it was shortened after it was
+ * opened: no signal then moves on, and the buffer may hold part of the values), -2 when the
+ * buffer holds no whole frame or no file with ordinary signals was opened. The handle argument
+ * is not consulted.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double *samples, uint32_t bytes);
 

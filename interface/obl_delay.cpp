@@ -6,6 +6,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Zero-filled room for `count` values, or null when the byte size does not fit size_t (a 32-bit
@@ -77,31 +81,67 @@ void OblDelay::push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCou
     }
 }
 
-// The same without the delayed output, as the interface pushes: the fields in locals (stores
-// into the blocks could otherwise alias them), four channels per step (a loop of one store
-// per step costs more than the store), and the last frame copied once at the end.
+namespace {
+
+// Frames [0, count) of `channels` values each into the blocks at `slots` (block j at
+// slots + j * depth): a transposition, in tiles of four frames of four channels where SSE2 is
+// there (four 16-byte loads, four 16-byte stores into four blocks), value by value for the rest.
+void transpose(const int32_t* frames, uint32_t count, uint32_t channels, int32_t* slots, size_t depth)
+{
+    uint32_t f = 0;
+#if defined(__SSE2__)
+    for (; f + 4 <= count; f += 4) {
+        const int32_t* in = frames + size_t{f} * channels;
+        int32_t* out = slots + f;
+        uint32_t j = 0;
+        for (; j + 4 <= channels; j += 4, out += 4 * depth) {
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + channels + j));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * size_t{channels} + j));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * size_t{channels} + j));
+            const __m128i t0 = _mm_unpacklo_epi32(r0, r1);  // channels 0 and 1 of frames 0, 1
+            const __m128i t1 = _mm_unpacklo_epi32(r2, r3);  // channels 0 and 1 of frames 2, 3
+            const __m128i t2 = _mm_unpackhi_epi32(r0, r1);  // channels 2 and 3 of frames 0, 1
+            const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(t0, t1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + depth), _mm_unpackhi_epi64(t0, t1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * depth), _mm_unpacklo_epi64(t2, t3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * depth), _mm_unpackhi_epi64(t2, t3));
+        }
+        for (; j < channels; ++j, out += depth) {
+            for (uint32_t r = 0; r < 4; ++r) out[r] = in[size_t{r} * channels + j];
+        }
+    }
+#endif
+    for (; f < count; ++f) {
+        const int32_t* in = frames + size_t{f} * channels;
+        int32_t* out = slots + f;
+        for (uint32_t j = 0; j < channels; ++j, out += depth) *out = in[j];
+    }
+}
+
+}  // namespace
+
+// The same without the delayed output, as the interface pushes: the frames go in as runs up to
+// the end of the blocks, each run transposed into them at once; the last frame is copied once
+// at the end. The fields stay in locals: stores into the blocks could otherwise alias them.
 void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
 {
     const uint32_t channels = channels_;
     const uint32_t depth = depth_;
-    const size_t d1 = depth, d2 = 2 * d1, d3 = 3 * d1, d4 = 4 * d1;
     int32_t* const blocks = blocks_;
     uint32_t position = position_;
-    for (uint64_t f = 0; f < frameCount; ++f, frames += channels) {
-        int32_t* slot = blocks + position;
-        const int32_t* in = frames;
-        uint32_t j = 0;
-        for (; j + 4 <= channels; j += 4, slot += d4, in += 4) {
-            slot[0] = in[0];
-            slot[d1] = in[1];
-            slot[d2] = in[2];
-            slot[d3] = in[3];
-        }
-        for (; j < channels; ++j, slot += d1) *slot = *in++;
-        if (++position == depth) position = 0;
+    uint64_t done = 0;
+    while (done < frameCount) {
+        const uint64_t room = depth - position;
+        const auto run = static_cast<uint32_t>(frameCount - done < room ? frameCount - done : room);
+        transpose(frames + done * channels, run, channels, blocks + position, depth);
+        done += run;
+        position += run;
+        if (position == depth) position = 0;
     }
     position_ = position;
-    std::memcpy(lastFrame_, frames - channels, size_t{channels} * sizeof(int32_t));
+    std::memcpy(lastFrame_, frames + (frameCount - 1) * channels, size_t{channels} * sizeof(int32_t));
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

@@ -1,8 +1,7 @@
 // tqEdfReadNextData: the next frames of every ordinary signal as physical values, interleaved.
-#include <cstddef>
 #include <mutex>
 
-#include "engine/read/samples.h"
+#include "engine/read/frames.h"
 #include "interface/interface_state.h"
 #include "tqedf.h"
 
@@ -15,15 +14,7 @@ TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t /*handle*/, double* sampl
     const uint32_t frameBytes = static_cast<uint32_t>(signalCount) * uint32_t{sizeof(double)};
     const uint32_t frames = bytes / frameBytes;
     if (frames == 0 || samples == nullptr) return -2;
-
-    const int count = static_cast<int>(frames);  // at most 2^32 / 8
-    int32_t result = -2;
-    for (int32_t i = 0; i < signalCount; ++i) {
-        // Each signal's values land at their places in the frames; a signal whose read fails
-        // or finds nothing left stores nothing, as if read into a scratch array first.
-        const int delivered = edf_get_physical_samples_strided(readHeader.file_handle, i, count, samples + i,
-                                                               static_cast<size_t>(signalCount));
-        if (i == 0) result = delivered;
-    }
-    return result;
+    // Every signal's values land at their places in the frames; a signal with nothing left
+    // stores nothing. The engine refuses a file that is gone or can no longer be read.
+    return edf_get_physical_frames(readHeader.file_handle, static_cast<int>(frames), samples, signalCount);
 }

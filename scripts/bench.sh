@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Measures the library against the limits of this machine and against BioSig, each measure as a
 # ratio to its baseline run in the same process, medians of several repetitions. Builds an
-# optimised tree in build/bench and the measuring child for Windows in build/bench-windows (run
-# under Wine through the 32-bit DLL), keeps the generated recordings in build/bench-data (about
-# 1.5 GB; the 5 GB one of the memory measure is made and deleted on the spot), prints the table
-# and writes it as JSON to build/bench/results.json. Exits 1 when a target is missed.
-# Arguments go to tqedf_bench: --repetitions N, --only read|open|write|close|memory|annotations,
+# optimised tree in build/bench (-O3, as the library is released; the plain loops the library is
+# measured against also with -march=native) and the measuring child for Windows in
+# build/bench-windows (run under Wine through the 32-bit DLL, its plain loops built for i686 the
+# same way), keeps the generated recordings in build/bench-data (about 2 GB; the 5 GB one of
+# the memory measure is made and deleted on the spot), prints the table and writes it as JSON to
+# build/bench/results.json. Exits 1 when a target is missed.
+# Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
+# minute once built), --repetitions N, --only read|open|write|close|memory|annotations|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +23,7 @@ cmake --build build/bench -j "$(nproc)" --target tqedf_bench tqedf_bench_child
 # The same child for 32-bit Windows, with the DLL beside it.
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix wine wine32:i386
-cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_TESTS=OFF \
+cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_TESTS=OFF --no-warn-unused-cli \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build/bench-windows -j "$(nproc)" --target tqedf_bench_child
 

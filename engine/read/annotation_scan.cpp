@@ -1,6 +1,6 @@
 // Extracting the annotations of an EDF+ or BDF+ file being opened: one pass over the data
-// records (many records per read, through the record window), the time-keeping of each
-// record, and every TAL of every annotation signal.
+// records (many small records per read, through the record window; the annotations alone of
+// large ones), the time-keeping of each record, and every TAL of every annotation signal.
 #include "engine/read/annotation_scan.h"
 
 #include <cstdio>
@@ -35,12 +35,23 @@ int refuse_record(edf_diagnostic* diagnostic, int64_t record, const char* rule, 
     return edf_error_format;
 }
 
-// The annotation span of record `record`: from the record window when the records fit one, so
-// that one read brings many records; otherwise with a read of its own into the scan's buffer.
-int record_span(edf_file* file, scan_state& state, int64_t record, edf_annotation_span span,
+// Reading whole records through the record window pays while a record costs little more to
+// copy than a read of its own costs (a seek and a read, about a microsecond): small records, or
+// records that are mostly annotations. Larger records have each span read alone.
+constexpr int64_t whole_record_scan_bytes = 16384;
+
+bool scans_whole_records(edf_file* file, edf_annotation_span span)
+{
+    const bool cheap = file->record_bytes <= whole_record_scan_bytes || 4 * int64_t{span.bytes} >= file->record_bytes;
+    return cheap && edf_window_ready(file);
+}
+
+// The annotation span of record `record`: from the record window when whole records are read,
+// so that one read brings many records; otherwise with a read of its own into the scan's buffer.
+int record_span(edf_file* file, scan_state& state, int64_t record, edf_annotation_span span, bool whole_records,
                 const unsigned char** bytes, edf_diagnostic* diagnostic)
 {
-    if (edf_window_ready(file)) {
+    if (whole_records) {
         *bytes = edf_window_bytes(file, record, span.start, span.bytes);
         if (*bytes == nullptr) return refuse_record(diagnostic, record, "record-short", "a complete data record");
         return 0;
@@ -73,10 +84,11 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
     if (count > 0) {
         const edf_annotation_span span = edf_annotation_span_of(file);
         const bool stop_at_recording_ends = annotation_mode == edf_annotations_until_recording_ends && count == 1;
+        const bool whole_records = scans_whole_records(file, span);
         int64_t previous = 0;
         for (int64_t i = 0; i < file->record_count; ++i) {
             const unsigned char* bytes = nullptr;
-            int result = record_span(file, state, i, span, &bytes, diagnostic);
+            int result = record_span(file, state, i, span, whole_records, &bytes, diagnostic);
             if (result == 0) {
                 result = edf_check_record_annotations(file, i, bytes, stop_at_recording_ends, &previous, &state.list,
                                                       diagnostic);

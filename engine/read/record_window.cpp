@@ -37,11 +37,12 @@ void fill(edf_file* file, int64_t record)
 bool edf_window_ready(edf_file* file)
 {
     if (file->window.bytes != nullptr) return true;
-    if (file->record_bytes <= 0 || file->record_bytes > edf_window_budget || file->record_count <= 0) return false;
+    if (file->record_bytes <= 0 || file->record_count <= 0) return false;
     int64_t capacity = edf_window_budget / file->record_bytes;
+    if (capacity < 1) capacity = 1;
     if (capacity > file->record_count) capacity = file->record_count;
     auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity * file->record_bytes)));
-    if (bytes == nullptr) return false;  // the caller reads signal by signal instead
+    if (bytes == nullptr) return false;
     file->window = edf_record_window{bytes, 0, 0, static_cast<int32_t>(capacity)};
     return true;
 }
@@ -57,20 +58,14 @@ const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t of
     return file->window.bytes + at;
 }
 
+const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    const int64_t at = window_offset(file, record, offset, length);
+    return at < 0 ? nullptr : file->window.bytes + at;
+}
+
 void edf_window_forget(edf_file* file)
 {
     file->window.first_record = 0;
     file->window.valid_bytes = 0;
-}
-
-const unsigned char* edf_window_span(edf_file* file, int64_t first, int64_t last, int64_t end)
-{
-    if (last - first >= file->window.capacity_records) return nullptr;
-    const edf_record_window& window = file->window;
-    const auto held = [&] { return first >= window.first_record && window_offset(file, last, end, 0) >= 0; };
-    if (!held()) {
-        fill(file, first);
-        if (!held()) return nullptr;
-    }
-    return window.bytes + (first - window.first_record) * file->record_bytes;
 }

@@ -19,9 +19,6 @@ constexpr bool little_endian_host = true;  // a value's low bytes are its first 
 constexpr bool little_endian_host = false;
 #endif
 
-// Blocks up to this size are encoded on the stack; larger ones on the heap.
-constexpr size_t stack_block_bytes = 8192;
-
 // The maximum is applied first, the minimum second.
 int32_t clamp(int32_t value, int32_t low, int32_t high)
 {
@@ -123,30 +120,27 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
     if (file == nullptr || file->signal_count == 0 || samples == nullptr) return edf_error_argument;
     if (file->records_lost != 0) return edf_error_write;
     const int signal = file->next_signal;
-    if (file->record_count == 0 && signal == 0) {
+    if (file->record_count == 0 && signal == 0 && file->record_buffer == nullptr) {
         const int header = edf_emit_header(file);
         if (header != edf_ok) return header;
+        // Each record is put together in memory, signal by signal, and reaches the file whole.
+        file->record_buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(file->record_bytes)));
+        if (file->record_buffer == nullptr) {
+            lose_record(file);  // no record can be completed
+            return edf_error_argument;
+        }
     }
     const edf_signal& target = file->signals[signal];
     const int sample_bytes = edf_bytes_per_sample(*file);
-    const bool last = signal + 1 == file->signal_count;
-    const size_t sample_part = static_cast<size_t>(target.samples_per_record) * sample_bytes;
-    const size_t size = sample_part + (last ? static_cast<size_t>(file->annotation_bytes) : 0);
-    unsigned char on_stack[stack_block_bytes];
-    unsigned char* block = size <= sizeof on_stack ? on_stack : static_cast<unsigned char*>(std::malloc(size));
-    if (block == nullptr) {
-        lose_record(file);  // the record in progress cannot be completed without this signal
-        return edf_error_argument;
-    }
-    encode_block(block, samples, target, sample_bytes);
-    if (last) fill_annotation_slots(block + sample_part, file, file->record_count);
-    const size_t written = std::fwrite(block, 1, size, file->stream);
-    if (block != on_stack) std::free(block);
-    if (written != size) return lose_record(file);
-    if (!last) {
+    encode_block(file->record_buffer + target.record_position, samples, target, sample_bytes);
+    if (signal + 1 < file->signal_count) {
         ++file->next_signal;
         return edf_ok;
     }
+    const int64_t samples_part = file->record_bytes - file->annotation_bytes;
+    fill_annotation_slots(file->record_buffer + samples_part, file, file->record_count);
+    const auto size = static_cast<size_t>(file->record_bytes);
+    if (std::fwrite(file->record_buffer, 1, size, file->stream) != size) return lose_record(file);
     return complete_record(file);
 }
 

@@ -6,10 +6,11 @@
 #include "engine/records.h"
 
 // Takes samples_per_record values of signal next_signal, clamps them to its digital range and
-// writes them as one block; the last signal of a record also brings the record's time-keeping
-// annotation and flushes the stream. The first call writes the header.
+// encodes them into the record being put together in memory; the last signal of a record adds
+// the record's time-keeping annotation and writes the whole record with one write (the stream
+// is unbuffered, so that it goes to the system as it stands). The first call writes the header.
 //
-// A record counts (record_count) only once all of it has reached the file: every block
+// A record counts (record_count) only once all of it has reached the file: the record
 // written, the flush and every earlier write of the stream done without error, and, when a
 // second of wall time has passed since the last time, the file forced onto the device
 // (edf_sync_stream). When a record does not reach the file the call returns edf_error_write,
@@ -19,8 +20,8 @@
 // call and can close this file and start a new one; the close keeps the complete records that
 // reached the disk and cuts off the rest (edf_close_handle).
 //
-// 0; -1 when refused (bad handle, no ordinary signals, no samples) or out of memory (the
-// record is then lost as well); edf_error_write as above; the header writer's code when the
+// 0; -1 when refused (bad handle, no ordinary signals, no samples) or out of memory for the
+// record (the file's records are then lost, as above); edf_error_write as above; the header writer's code when the
 // header cannot be written (nothing is written, a later call tries again).
 int edf_put_digital_samples(int handle, const int32_t* samples);
 

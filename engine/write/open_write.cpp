@@ -64,6 +64,9 @@ int edf_open_for_writing(const char* path, int file_type, int signal_count)
         edf_free_record(file);
         return edf_error_file_open;
     }
+    // The writer hands the stream whole blocks only (the header, a data record, a field or an
+    // annotation slot at close): unbuffered, each goes to the system in one call, uncopied.
+    std::setvbuf(file->stream, nullptr, _IONBF, 0);
     std::strcpy(file->file_path, path);
     edf_identify_stream(file->stream, &file->identity);
     file->last_sync = edf_monotonic_nanoseconds();

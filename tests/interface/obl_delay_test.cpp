@@ -59,30 +59,42 @@ TEST(OblDelay, OneCallTakesWholeFramesOnly)
     EXPECT_EQ(block(partial, 0), (std::vector<int32_t>{1, 2, 0}));
 }
 
-// Many channels (four at a step and the rest) over a wrap of the position: the block length of
-// the pushes never changes the blocks, and pushing without the delayed output fills them as
-// pushing with it does.
+// Many channels (tiles of four frames of four channels, and the rest) over wraps of the
+// position: the block length of the pushes never changes the blocks, and pushing without the
+// delayed output fills them as pushing with it does.
 TEST(OblDelay, BlockLengthNeverChangesTheBlocks)
 {
-    constexpr uint32_t channels = 7, depth = 5, count = 13;
-    std::vector<int32_t> frames(channels * count);
-    for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int32_t>(1000 * (i % channels) + i / channels);
-    OblDelay reference;
-    ASSERT_TRUE(reference.resize(channels, depth));
-    std::vector<int32_t> delayed(channels);
-    for (uint32_t f = 0; f < count; ++f) reference.push(frames.data() + f * channels, delayed.data(), channels * 4);
-    EXPECT_EQ(reference.position(), count % depth);
-    EXPECT_EQ(block(reference, 6), (std::vector<int32_t>{6010, 6011, 6012, 6008, 6009}));  // frames 10 to 12, then 8 and 9
-    for (const std::vector<uint32_t>& split : {std::vector<uint32_t>{13}, {1, 1, 11}, {4, 5, 4}, {2, 9, 2}}) {
-        OblDelay line;
-        ASSERT_TRUE(line.resize(channels, depth));
-        uint32_t f = 0;
-        for (const uint32_t n : split) {
-            line.push(frames.data() + f * channels, nullptr, n * channels * 4);
-            f += n;
+    struct shape {
+        uint32_t channels, depth, count;
+        std::vector<std::vector<uint32_t>> splits;
+    };
+    const shape shapes[] = {
+        {7, 5, 13, {{13}, {1, 1, 11}, {4, 5, 4}, {2, 9, 2}}},
+        {9, 11, 40, {{40}, {1, 1, 38}, {4, 5, 31}, {11, 11, 18}, {3, 8, 6, 23}}},
+    };
+    for (const shape& s : shapes) {
+        SCOPED_TRACE(s.channels);
+        std::vector<int32_t> frames(s.channels * s.count);
+        for (size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<int32_t>(1000 * (i % s.channels) + i / s.channels);
+        OblDelay reference;
+        ASSERT_TRUE(reference.resize(s.channels, s.depth));
+        std::vector<int32_t> delayed(s.channels);
+        for (uint32_t f = 0; f < s.count; ++f) reference.push(frames.data() + f * s.channels, delayed.data(), s.channels * 4);
+        EXPECT_EQ(reference.position(), s.count % s.depth);
+        if (s.channels == 7) {
+            EXPECT_EQ(block(reference, 6), (std::vector<int32_t>{6010, 6011, 6012, 6008, 6009}));  // frames 10 to 12, then 8 and 9
         }
-        EXPECT_EQ(line.position(), reference.position());
-        for (int32_t j = 0; j < static_cast<int32_t>(channels); ++j) EXPECT_EQ(block(line, j), block(reference, j)) << j;
+        for (const std::vector<uint32_t>& split : s.splits) {
+            OblDelay line;
+            ASSERT_TRUE(line.resize(s.channels, s.depth));
+            uint32_t f = 0;
+            for (const uint32_t n : split) {
+                line.push(frames.data() + f * s.channels, nullptr, n * s.channels * 4);
+                f += n;
+            }
+            EXPECT_EQ(line.position(), reference.position());
+            for (int32_t j = 0; j < static_cast<int32_t>(s.channels); ++j) EXPECT_EQ(block(line, j), block(reference, j)) << j;
+        }
     }
 }
 

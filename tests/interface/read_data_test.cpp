@@ -69,6 +69,31 @@ TEST(ReadNextData, SignalsOfDifferentRatesAdvanceAlike)
     EXPECT_EQ(tqEdfClose(0), 0);
 }
 
+// The file shrinks under the reader: frames that need the lost bytes give -1 and no signal
+// moves on, so that once the bytes are back the same frames come. The records are larger than
+// the library reads ahead at once, so that the next record comes from the file.
+TEST(ReadNextData, AFileShortenedAfterTheOpenGivesMinusOneAndMovesNoSignal)
+{
+    const std::string path = testFilePath();
+    constexpr int perRecord = 100000;
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf, {ordinary(perRecord), ordinary(perRecord)}, 3);
+    for (int s = 0; s < 2; ++s) file.samples(s, [s](int64_t k) { return static_cast<int32_t>(k % 1000 + 1000 * s); });
+    openBuilt(path, file);
+    const std::string bytes = builtBytes(file);
+    std::vector<double> buffer(2 * perRecord, -1.0);
+    const uint32_t frameBytes = 2 * sizeof(double);
+    ASSERT_EQ(tqEdfReadNextData(0, buffer.data(), 3 * frameBytes), 3);
+    writeFileBytes(path, bytes.substr(0, 768 + 4 * perRecord + 1000));  // into the second record
+    ASSERT_EQ(tqEdfReadNextData(0, buffer.data(), (perRecord - 3) * frameBytes), perRecord - 3);
+    EXPECT_EQ(buffer[0], 3.0);
+    EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), frameBytes), -1);
+    writeFileBytes(path, bytes);
+    ASSERT_EQ(tqEdfReadNextData(0, buffer.data(), 2 * frameBytes), 2);
+    EXPECT_EQ(buffer[0], static_cast<double>(perRecord % 1000));  // sample 100000 of signal 0
+    EXPECT_EQ(buffer[1], static_cast<double>(perRecord % 1000 + 1000));
+    EXPECT_EQ(tqEdfClose(0), 0);
+}
+
 TEST(ReadNextData, FileWithoutOrdinarySignalsHasNoFrame)
 {
     openBuilt(testFilePath(), hostFile(edf_test::file_kind::edf_plus, {hostAnnotationSignal(20)}));

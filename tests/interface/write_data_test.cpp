@@ -47,18 +47,31 @@ TEST(WriteData, RecordsHoldEveryChannelsBlockAndTheTimeKeeping)
                                 sampleBytes({300, 400, 500, 301, 401, 501}, 2) + timeKeepingBytes("+1"));
 }
 
+// Few channels, and enough of them for the delay line's tiles of four frames of four channels
+// (with the rest beside them): any split of the frames gives the same records.
 TEST(WriteData, BlockLengthNeverChangesTheRecords)
 {
-    const std::vector<int32_t> values = frames(24, 3);
-    const auto set = channels(3, 4.0f);
-    const std::string whole = dataOf(writeInBlocks(testFilePath("_whole"), set, values, {24}));
-    EXPECT_EQ(whole.size(), 6 * (3 * 4 * 2 + 114u));
-    const std::vector<std::vector<int>> splits = {
-        std::vector<int>(24, 1), {5, 1, 6, 12}, {3, 3, 3, 15}, {7, 0, 17}, {1, 22, 1}};
-    for (size_t i = 0; i < splits.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(dataOf(writeInBlocks(testFilePath("_" + std::to_string(i)), set, values, splits[i])),
-                  whole);
+    struct shape {
+        int channelCount;
+        float rate;
+        int frameCount;
+        std::vector<std::vector<int>> splits;
+    };
+    const shape shapes[] = {
+        {3, 4.0f, 24, {std::vector<int>(24, 1), {5, 1, 6, 12}, {3, 3, 3, 15}, {7, 0, 17}, {1, 22, 1}}},
+        {9, 12.0f, 60, {std::vector<int>(60, 1), {4, 8, 48}, {13, 13, 34}, {59, 1}, {2, 5, 11, 42}}},
+    };
+    for (const shape& s : shapes) {
+        SCOPED_TRACE(s.channelCount);
+        const std::vector<int32_t> values = frames(s.frameCount, s.channelCount);
+        const auto set = channels(s.channelCount, s.rate);
+        const std::string whole = dataOf(writeInBlocks(testFilePath("_whole"), set, values, {s.frameCount}));
+        const auto perRecord = static_cast<size_t>(s.rate);
+        EXPECT_EQ(whole.size(), s.frameCount / perRecord * (s.channelCount * perRecord * 2 + 114u));
+        for (size_t i = 0; i < s.splits.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(dataOf(writeInBlocks(testFilePath("_" + std::to_string(i)), set, values, s.splits[i])), whole);
+        }
     }
 }
 

@@ -1,14 +1,16 @@
 // The record window: whole data records read ahead and served to every signal. Files here have
 // records of a quarter window, so that a window holds three of them and reading a file of ten
-// records refills it; and records larger than a window, which are read signal by signal.
+// records refills it; and records larger than the window's budget, which it holds one at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
+#include "engine/read/frames.h"
 #include "engine/read/record_window.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
@@ -53,24 +55,33 @@ std::vector<double> expected_values(const file_builder& builder, int file_index,
 }
 
 // Both public signals read in turn, `block` samples each per round, as the interface does:
-// through the plain call, and through the strided call into interleaved frames.
+// signal by signal through the plain call, or both at once into frames.
 struct in_turn {
     std::vector<double> a, b;
 };
 
-in_turn read_in_turn(int handle, int block, bool strided)
+in_turn read_in_turn(int handle, int block, bool frames)
 {
     in_turn out;
-    std::vector<double> frames(2 * static_cast<size_t>(block));
+    const edf_signal* signals = edf_open_files[handle]->signals;
+    const int64_t totals[2] = {signals[0].samples_per_record * edf_open_files[handle]->record_count,
+                               signals[2].samples_per_record * edf_open_files[handle]->record_count};
+    std::vector<double> buffer(2 * static_cast<size_t>(block));
     for (;;) {
-        int got[2];
-        for (int s = 0; s < 2; ++s) {
-            got[s] = strided ? edf_get_physical_samples_strided(handle, s, block, frames.data() + s, 2)
-                             : edf_get_physical_samples(handle, s, block, frames.data() + s * block);
-            std::vector<double>& into = s == 0 ? out.a : out.b;
-            for (int j = 0; j < got[s]; ++j) into.push_back(strided ? frames[2 * size_t(j) + s] : frames[s * size_t(block) + j]);
+        const int64_t left[2] = {totals[0] - signals[0].read_position, totals[1] - signals[2].read_position};
+        if (left[0] == 0 && left[1] == 0) break;
+        int got[2] = {0, 0};
+        if (frames) {
+            const int first = edf_get_physical_frames(handle, block, buffer.data(), 2);
+            EXPECT_EQ(first, std::min<int64_t>(block, left[0]));
+            for (int s = 0; s < 2; ++s) got[s] = static_cast<int>(std::min<int64_t>(block, left[s]));
+        } else {
+            for (int s = 0; s < 2; ++s) got[s] = edf_get_physical_samples(handle, s, block, buffer.data() + s * block);
         }
-        if (got[0] <= 0 && got[1] <= 0) break;
+        for (int s = 0; s < 2; ++s) {
+            std::vector<double>& into = s == 0 ? out.a : out.b;
+            for (int j = 0; j < got[s]; ++j) into.push_back(frames ? buffer[2 * size_t(j) + s] : buffer[s * size_t(block) + j]);
+        }
     }
     return out;
 }
@@ -91,10 +102,10 @@ TYPED_TEST(RecordWindow, BlockSizeAndOrderNeverChangeTheResult)
         // Blocks inside a record, of one record, and longer than a window holds.
         for (const int block : {7, per_record - 1, per_record, 3 * per_record + 5}) {
             SCOPED_TRACE(block);
-            for (const bool strided : {false, true}) {
+            for (const bool frames : {false, true}) {
                 edf_test::opened_file file(builder);
                 ASSERT_TRUE(file.ok());
-                const in_turn got = read_in_turn(file.handle(), block, strided);
+                const in_turn got = read_in_turn(file.handle(), block, frames);
                 expect_near(got.a, a);
                 expect_near(got.b, b);
             }
@@ -117,26 +128,19 @@ TYPED_TEST(RecordWindow, SignalsFarApartGetTheirOwnValues)
         int count;
     };
     const step steps[] = {{0, 2 * per_record}, {1, 28}, {0, per_record + 1}, {1, 7}, {0, 3}, {1, 30}, {0, 2 * per_record}};
-    for (const bool strided : {false, true}) {
-        SCOPED_TRACE(strided);
-        edf_test::opened_file file(builder);
-        ASSERT_TRUE(file.ok());
-        int64_t position[2] = {0, 0};
-        for (const step& s : steps) {
-            std::vector<double> buffer(2 * static_cast<size_t>(s.count));
-            const int got = strided ? edf_get_physical_samples_strided(file.handle(), s.signal, s.count, buffer.data(), 2)
-                                    : edf_get_physical_samples(file.handle(), s.signal, s.count, buffer.data());
-            ASSERT_EQ(got, s.count);
-            std::vector<double> values;
-            for (int j = 0; j < got; ++j) values.push_back(buffer[strided ? 2 * size_t(j) : size_t(j)]);
-            expect_near(values, expected_values(builder, s.signal == 0 ? 0 : 2, position[s.signal], s.count));
-            position[s.signal] += s.count;
-        }
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    int64_t position[2] = {0, 0};
+    for (const step& s : steps) {
+        std::vector<double> buffer(static_cast<size_t>(s.count));
+        ASSERT_EQ(edf_get_physical_samples(file.handle(), s.signal, s.count, buffer.data()), s.count);
+        expect_near(buffer, expected_values(builder, s.signal == 0 ? 0 : 2, position[s.signal], s.count));
+        position[s.signal] += s.count;
     }
 }
 
 // The file is cut inside signal 0 of record 4 after it was opened: what lies before the cut
-// reads, what lies behind it gives -1 and leaves the position; the strided call stores nothing.
+// reads, what lies behind it gives -1 and leaves the position; frames that need it move no signal.
 TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
 {
     for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
@@ -162,32 +166,37 @@ TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
         EXPECT_EQ(edf_get_physical_samples(h, 0, 1, values.data()), -1);
         EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
 
-        std::vector<double> frames(2 * 30, -7.0);
-        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 28, frames.data() + 1, 2), 28);  // records 0 to 3
-        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 1, frames.data() + 1, 2), -1);
-        EXPECT_EQ(frames[2 * 28 + 1], -7.0);
+        EXPECT_EQ(edf_get_physical_samples(h, 1, 28, values.data()), 28);  // records 0 to 3
+        EXPECT_EQ(edf_get_physical_samples(h, 1, 1, values.data()), -1);
         EXPECT_EQ(signals[2].read_position, 28);
-        EXPECT_EQ(edf_get_physical_samples_strided(h, 1, 1, frames.data(), 0), -1);  // no stride
+
+        std::vector<double> frames(2 * 30, -7.0);
+        EXPECT_EQ(edf_get_physical_frames(h, 1, frames.data(), 2), -1);  // signal 0 waits at the cut
+        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
+        EXPECT_EQ(signals[2].read_position, 28);
     }
 }
 
-// The annotation scan reads the records through the window too, refilling it as it goes, or
-// record by record when a record is larger than a window.
+// The annotation scan reads small records through the window, refilling it as it goes (records
+// of 12 KiB, 30 of them, twice what a window holds), and of large records their annotations alone.
 TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
 {
-    for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
+    const int small = static_cast<int>(12 * 1024 / TypeParam::bytes_per_sample);
+    for (const int per_record : {small, quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
         SCOPED_TRACE(per_record);
         file_builder builder = layout<TypeParam>(per_record);
-        builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(9, edf_test::tal("+9.5", {"last"}));
+        const int64_t records = per_record == small ? 30 : 10;
+        builder.records(records);
+        builder.annotate(0, edf_test::tal("+0.5", {"first"})).annotate(records - 1, edf_test::tal("+" + std::to_string(records - 1) + ".5", {"last"}));
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok()) << file.kind();
         ASSERT_EQ(+file.header().annotation_count, 2);  // packed fields by value
         edf_annotation last{};
         ASSERT_EQ(edf_fetch_annotation(file.handle(), 1, &last), 0);
-        EXPECT_EQ(+last.onset_ticks, 95000000);
+        EXPECT_EQ(+last.onset_ticks, (records - 1) * 10000000 + 5000000);
         EXPECT_STREQ(last.description, "last");
 
-        builder.annotation_bytes(7, "+99\x14\x14");  // a late record out of step
+        builder.annotation_bytes(records - 3, "+99\x14\x14");  // a late record out of step
         EXPECT_EQ(edf_test::open_code(builder.bytes()), -3);
     }
 }

@@ -68,7 +68,7 @@ TYPED_TEST(DataRecords, WritesSignalsInOrderThenTheTimeKeepingSlot)
     const int32_t third[] = {-2, 3, 4};
     ASSERT_EQ(edf_put_digital_samples(handle, first), 0);
     const size_t header = 5 * 256;
-    EXPECT_EQ(flushed(handle, this->path).size(), header + 2 * TypeParam::bytes_per_sample);
+    EXPECT_EQ(flushed(handle, this->path).size(), header);  // a record reaches the file whole
     EXPECT_EQ(file->next_signal, 1);
     ASSERT_EQ(edf_put_digital_samples(handle, second), 0);
     EXPECT_EQ(file->record_count, 0);
@@ -84,7 +84,7 @@ TYPED_TEST(DataRecords, WritesSignalsInOrderThenTheTimeKeepingSlot)
     record += bdf ? std::string("\x56\x34\x12", 3) : std::string("\xff\x7f", 2);  // clamped in EDF+
     record += bdf ? std::string("\xfe\xff\xff\x03\x00\x00\x04\x00\x00", 9) : std::string("\xfe\xff\x03\x00\x04\x00", 6);
     record += time_keeping_slot("0");
-    ASSERT_EQ(bytes.size(), header + record.size() + 2 * TypeParam::bytes_per_sample);
+    ASSERT_EQ(bytes.size(), header + record.size());
     EXPECT_EQ(bytes.substr(header, record.size()), record);
     EXPECT_EQ(file->record_bytes, static_cast<int32_t>(record.size()));
 }
@@ -179,7 +179,7 @@ TEST(DataRecordBytes, PassesOnTheHeaderWritersRefusal)
     EXPECT_EQ(edf_writer_at(handle)->record_count, 0);
     ASSERT_EQ(edf_set_physical_minimum(handle, 1, -1.0), 0);  // still configurable
     EXPECT_EQ(edf_put_digital_samples(handle, sample), 0);
-    EXPECT_EQ(flushed(handle, path).size(), 1024u + 2);  // the header and signal 0
+    EXPECT_EQ(flushed(handle, path).size(), 1024u);  // the header; the record waits for signal 1
     edf_release_handle(handle);
 }
 

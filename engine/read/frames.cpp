@@ -1,0 +1,165 @@
+#include "engine/read/frames.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/format/sample_format.h"
+#include "engine/handle_table.h"
+#include "engine/read/record_window.h"
+#include "engine/read/sample_decode.h"
+
+namespace {
+
+// The ordinary signals in public order, as decoding frames needs them; made once per file, in
+// one block that frees with its first member.
+struct frame_table {
+    edf_frame_signals signals;
+    double offsets[edf_max_signals];
+    double scales[edf_max_signals];
+    int32_t record_positions[edf_max_signals];
+};
+
+const edf_frame_signals* frame_signals(edf_file* file, int signals)
+{
+    if (file->frame_signals != nullptr) return file->frame_signals;
+    auto* table = static_cast<frame_table*>(std::malloc(sizeof(frame_table)));
+    if (table == nullptr) return nullptr;
+    for (int k = 0; k < signals; ++k) {
+        const edf_signal& s = file->signals[file->data_signals[k]];
+        table->record_positions[k] = s.record_position;
+        table->offsets[k] = s.value_offset;
+        table->scales[k] = s.value_scale;
+    }
+    table->signals = edf_frame_signals{signals, table->record_positions, table->offsets, table->scales};
+    file->frame_signals = &table->signals;
+    return file->frame_signals;
+}
+
+edf_signal& public_signal(edf_file* file, int k) { return file->signals[file->data_signals[k]]; }
+
+// Never below 0: read_position never passes the signal's end.
+int64_t samples_left(const edf_file* file, const edf_signal& s)
+{
+    return int64_t{s.samples_per_record} * file->record_count - s.read_position;
+}
+
+// Every signal at the same sample of the same record layout: the frames of each record are
+// decoded together, record after record.
+bool in_step(edf_file* file, int signals)
+{
+    const edf_signal& first = public_signal(file, 0);
+    for (int k = 1; k < signals; ++k) {
+        const edf_signal& s = public_signal(file, k);
+        if (s.samples_per_record != first.samples_per_record || s.read_position != first.read_position) return false;
+    }
+    return true;
+}
+
+// `want` frames of signals in step, from the first signal's position on.
+bool read_in_step(edf_file* file, const edf_frame_signals& table, int64_t want, double* out)
+{
+    const edf_sample_decoder& decoder = edf_decoder();
+    const int b = edf_bytes_per_sample(*file);
+    const edf_signal& first = public_signal(file, 0);
+    const int64_t per_record = first.samples_per_record;
+    const int64_t last_position = table.record_positions[table.count - 1];  // signals lie in file order
+    int64_t record = first.read_position / per_record;
+    int64_t in_record = first.read_position - record * per_record;
+    for (int64_t done = 0; done < want;) {
+        int64_t run = per_record - in_record;
+        if (run > want - done) run = want - done;
+        // The run's frames need the record from its start to the last signal's last sample.
+        const unsigned char* bytes = edf_window_bytes(file, record, 0, last_position + (in_record + run) * b);
+        if (bytes == nullptr) return false;
+        decoder.frames(bytes, table, in_record, run, b, out + size_t(done) * size_t(table.count));
+        done += run;
+        in_record = 0;
+        ++record;
+    }
+    return true;
+}
+
+// One signal's share of a request whose signals are not in step.
+struct share {
+    int64_t want;
+    int64_t done;
+    int64_t record;     // where its next sample lies
+    int64_t in_record;
+};
+
+// Decodes the share's runs into out[j * stride] for as long as the window holds them; the
+// first run may refill the window from its record on. True when it gave any.
+bool decode_share(edf_file* file, const edf_signal& s, share& part, double* out, size_t stride, bool may_refill)
+{
+    const edf_sample_decoder& decoder = edf_decoder();
+    const int b = edf_bytes_per_sample(*file);
+    bool gave = false;
+    while (part.done < part.want) {
+        int64_t run = s.samples_per_record - part.in_record;
+        if (run > part.want - part.done) run = part.want - part.done;
+        const int64_t offset = s.record_position + part.in_record * b;
+        const unsigned char* bytes = may_refill && !gave ? edf_window_bytes(file, part.record, offset, run * b)
+                                                         : edf_window_held(file, part.record, offset, run * b);
+        if (bytes == nullptr) break;
+        decoder.run(bytes, run, b, s.value_offset, s.value_scale, out + size_t(part.done) * stride, stride);
+        part.done += run;
+        part.in_record = 0;
+        ++part.record;
+        gave = true;
+    }
+    return gave;
+}
+
+// Signals at different places or of different layouts: the window sweeps forward from the
+// lowest record any signal still needs, and each fill serves every signal whose samples it
+// holds, so that each record is read once.
+bool read_each(edf_file* file, int signals, share* parts, double* buffer)
+{
+    const auto stride = static_cast<size_t>(signals);
+    for (;;) {
+        int lowest = -1;
+        for (int k = 0; k < signals; ++k) {
+            if (parts[k].done < parts[k].want && (lowest < 0 || parts[k].record < parts[lowest].record)) lowest = k;
+        }
+        if (lowest < 0) return true;
+        // A stream that ends before the lowest share's next record fails the request.
+        if (!decode_share(file, public_signal(file, lowest), parts[lowest], buffer + lowest, stride, true)) {
+            return false;
+        }
+        for (int k = 0; k < signals; ++k) {
+            if (k != lowest) decode_share(file, public_signal(file, k), parts[k], buffer + k, stride, false);
+        }
+    }
+}
+
+}  // namespace
+
+int edf_get_physical_frames(int handle, int count, double* buffer, int signals)
+{
+    edf_file* file = edf_reader_at(handle);
+    if (file == nullptr) return -1;
+    if (signals <= 0 || signals != file->signal_count - file->annotation_signal_count) return -1;
+    if (count < 0) return -1;
+    if (count == 0) return 0;
+    if (buffer == nullptr) return -1;
+    if (in_step(file, signals)) {
+        int64_t want = samples_left(file, public_signal(file, 0));
+        if (want > count) want = count;
+        if (want == 0) return 0;
+        const edf_frame_signals* table = frame_signals(file, signals);
+        if (table == nullptr || !edf_window_ready(file) || !read_in_step(file, *table, want, buffer)) return -1;
+        for (int k = 0; k < signals; ++k) public_signal(file, k).read_position += want;
+        return static_cast<int>(want);
+    }
+    share parts[edf_max_signals];
+    for (int k = 0; k < signals; ++k) {
+        const edf_signal& s = public_signal(file, k);
+        int64_t want = samples_left(file, s);
+        if (want > count) want = count;
+        const int64_t record = s.read_position / s.samples_per_record;
+        parts[k] = share{want, 0, record, s.read_position - record * s.samples_per_record};
+    }
+    if (!edf_window_ready(file) || !read_each(file, signals, parts, buffer)) return -1;
+    for (int k = 0; k < signals; ++k) public_signal(file, k).read_position += parts[k].want;  // positions stay on failure
+    return static_cast<int>(parts[0].want);
+}

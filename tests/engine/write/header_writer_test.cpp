@@ -15,6 +15,7 @@
 #include "engine/handle_table.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "support/written_file.h"
 
 namespace {
@@ -59,16 +60,9 @@ protected:
     // A file with one signal of the recorder's pressure channel.
     int open_pressure_file(int type, int32_t digital_max, int32_t digital_min)
     {
-        const int handle = edf_open_for_writing(path.c_str(), type, 1);
+        const edf_test::engine_recording recording{type, {{"Pressure", 100, digital_min, digital_max, -300.0, 300.0, "mmHg"}}};
+        const int handle = recording.open(path.str());
         EXPECT_GE(handle, 0);
-        EXPECT_EQ(edf_set_label(handle, 0, "Pressure"), 0);
-        EXPECT_EQ(edf_set_physical_dimension(handle, 0, "mmHg"), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, 0, 300.0), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, 0, -300.0), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, 0, digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, 0, digital_min), 0);
-        EXPECT_EQ(edf_set_samplefrequency(handle, 0, 100), 0);
-        pin_start(handle);
         return handle;
     }
 
@@ -215,15 +209,10 @@ TEST_F(HeaderWriter, TakesTheLargestRecordAReaderAccepts)
 TEST_F(HeaderWriter, Takes512OrdinarySignalsAndRefusesMore)
 {
     scratch_path many("many.edf");
-    const int handle = edf_open_for_writing(many.c_str(), 1, 512);
+    const edf_test::engine_recording recording{1, std::vector<edf_test::engine_signal>(512, {"", 1, -32768, 32767, -1.0, 1.0, ""}),
+                                               0, false};
+    const int handle = recording.open(many.str());
     ASSERT_EQ(handle, 0);
-    for (int s = 0; s < 512; ++s) {
-        ASSERT_EQ(edf_set_samplefrequency(handle, s, 1), 0);
-        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
-        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
-        ASSERT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
-        ASSERT_EQ(edf_set_physical_minimum(handle, s, -1.0), 0);
-    }
     edf_file* file = edf_writer_at(handle);
     EXPECT_EQ(edf_check_header_setup(file->signals, 513, 1, false), -21);
     ASSERT_EQ(edf_emit_header(file), 0);

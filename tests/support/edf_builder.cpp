@@ -167,6 +167,13 @@ double file_builder::physical(int index, int32_t digital) const
     return pmin + (digital - dmin) * (pmax - pmin) / (dmax - dmin);
 }
 
+std::vector<double> file_builder::physical_values(int index, int64_t from, int64_t count) const
+{
+    std::vector<double> values;
+    for (int64_t k = from; k < from + count; ++k) values.push_back(physical(index, digital(index, k)));
+    return values;
+}
+
 file_builder& file_builder::annotate(int64_t record, std::string tals, int annotation_signal)
 {
     annotations_.push_back({record, annotation_signal, std::move(tals), false});

@@ -72,6 +72,9 @@ public:
     int32_t digital(int index, int64_t k) const;
     // The physical value the reader should return for a digital value of signal `index`.
     double physical(int index, int32_t digital) const;
+    // The physical values the reader should return for samples `from` to from + count - 1 of
+    // file signal `index`.
+    std::vector<double> physical_values(int index, int64_t from, int64_t count) const;
 
     // TALs appended after the time-keeping TAL (annotation signal 0) or alone (signal 1, 2...).
     file_builder& annotate(int64_t record, std::string tals, int annotation_signal = 0);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "tqedf.h"
 
 namespace bench {

@@ -50,7 +50,7 @@ struct edf_record_window {
     int32_t capacity_records;
 };
 
-struct edf_frame_signals;  // engine/read/sample_decode.h
+struct edf_frame_signals;  // engine/format/sample_codec.h
 
 // Which file an open stream is on, whatever path named it: two paths name the same file when
 // their identities are equal (engine/file_status.h).

@@ -1,6 +1,6 @@
 #include "engine/signal_placement.h"
 
-#include "engine/sample_format.h"
+#include "engine/format/sample_format.h"
 
 int32_t edf_place_signals(edf_file* file)
 {

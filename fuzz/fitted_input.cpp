@@ -1,6 +1,6 @@
 #include "fuzz/fitted_input.h"
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/sample_format.h"
+#include "engine/format/seconds_text.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/diagnostic.h"
 #include "engine/read/frames.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
-#include "engine/read/tal.h"
-#include "engine/sample_format.h"
 #include "fuzz/finding.h"
 #include "fuzz/fitted_input.h"
 #include "fuzz/reference_annotations.h"

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/seconds_text.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/diagnostic.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
-#include "engine/read/tal.h"
 #include "fuzz/byte_source.h"
 #include "fuzz/finding.h"
 #include "fuzz/scratch_folder.h"
@@ -533,6 +533,20 @@ void read_back_samples(const recording& r, int handle, const std::vector<signal_
     }
 }
 
+// The queued annotation that the file's annotation `a` is, looked for from queue index `next`
+// on: `next` itself while every annotation found room. Once the close dropped some, those that
+// fitted nowhere are passed over: a slot too full for one long annotation may still take a
+// shorter one queued after it, so the file holds the queue in order with gaps.
+size_t queued_index_of(const recording& r, const edf_annotation& a, size_t next, bool all)
+{
+    if (all) return next;
+    for (size_t q = next; q < r.annotations.size(); ++q) {
+        const queued_annotation& queued = r.annotations[q];
+        if (a.onset_ticks == queued.onset * ticks_per_unit && queued.text == a.description) return q;
+    }
+    return next;  // none is it: the checks name what differs from the next one
+}
+
 void read_back_annotations(const recording& r, int handle, size_t expected, bool all)
 {
     const edf_file* file = edf_reader_at(handle);
@@ -544,14 +558,16 @@ void read_back_annotations(const recording& r, int handle, size_t expected, bool
         FUZZ_EXPECT(found < expected, "%s: the close dropped annotations, yet %zu of %zu read back", r.path.c_str(), found,
                     expected);
     }
-    for (size_t i = 0; i < found; ++i) {
-        const queued_annotation& want = r.annotations[i];
+    for (size_t i = 0, q = 0; i < found; ++i, ++q) {
+        edf_annotation a;
+        FUZZ_EXPECT(edf_fetch_annotation(handle, static_cast<int>(i), &a) == 0, "annotation %zu cannot be fetched", i);
+        q = queued_index_of(r, a, q, all);
+        FUZZ_EXPECT(q < r.annotations.size(), "%s: annotation %zu is none of those queued", r.path.c_str(), i);
+        const queued_annotation& want = r.annotations[q];
         double onset = -1.0, duration = -1.0;
         char text[64] = {};
         FUZZ_EXPECT(tqEdfReadAnnotation(handle, static_cast<int>(i), &onset, &duration, text, sizeof text - 1) == 0,
                     "%s: annotation %zu cannot be read", r.path.c_str(), i);
-        edf_annotation a;
-        FUZZ_EXPECT(edf_fetch_annotation(handle, static_cast<int>(i), &a) == 0, "annotation %zu cannot be fetched", i);
         FUZZ_EXPECT(a.onset_ticks == want.onset * ticks_per_unit, "%s: annotation %zu at %lld ticks, queued %lld units",
                     r.path.c_str(), i, static_cast<long long>(a.onset_ticks), static_cast<long long>(want.onset));
         FUZZ_EXPECT(onset == static_cast<double>(a.onset_ticks) * 1e-7, "annotation %zu: onset %.17g", i, onset);

@@ -80,6 +80,13 @@ bool reported(const char* call, int result)
     return result == 0;
 }
 
+// One setter of the engine for one signal, reported under `name` when it refuses.
+template <typename Value>
+bool setAndLog(const char* name, int (*setter)(int, int, Value), int handle, int signal, Value value)
+{
+    return reported(name, setter(handle, signal, value));
+}
+
 // The recorder's channel 0 measures pressure and channel 1 the pulse; the rest are generic.
 bool labelSignal(int handle, int signal, uint32_t channel)
 {
@@ -87,18 +94,18 @@ bool labelSignal(int handle, int signal, uint32_t channel)
     std::snprintf(generic, sizeof generic, "CH %u", channel + 1);
     const char* label = channel == 0 ? "Pressure" : channel == 1 ? "Pulse" : generic;
     const char* dimension = channel == 0 ? "mmHg" : channel == 1 ? "V" : "mV";
-    const bool labelled = reported("edf_set_label", edf_set_label(handle, signal, label));
-    return reported("edf_set_physical_dimension", edf_set_physical_dimension(handle, signal, dimension)) &&
-           labelled;
+    const bool labelled = setAndLog("edf_set_label", edf_set_label, handle, signal, label);
+    return setAndLog("edf_set_physical_dimension", edf_set_physical_dimension, handle, signal, dimension) && labelled;
 }
 
 bool configureSignal(int handle, int signal, uint32_t channel, const edf_signal& planned)
 {
-    bool ok = reported("edf_set_samplefrequency", edf_set_samplefrequency(handle, signal, planned.samples_per_record));
-    ok = reported("edf_set_physical_maximum", edf_set_physical_maximum(handle, signal, planned.physical_max)) && ok;
-    ok = reported("edf_set_physical_minimum", edf_set_physical_minimum(handle, signal, planned.physical_min)) && ok;
-    ok = reported("edf_set_digital_maximum", edf_set_digital_maximum(handle, signal, planned.digital_max)) && ok;
-    ok = edf_set_digital_minimum(handle, signal, planned.digital_min) == 0 && ok;  // reports nothing
+    bool ok = setAndLog("edf_set_samplefrequency", edf_set_samplefrequency, handle, signal, planned.samples_per_record);
+    ok = setAndLog("edf_set_physical_maximum", edf_set_physical_maximum, handle, signal, planned.physical_max) && ok;
+    ok = setAndLog("edf_set_physical_minimum", edf_set_physical_minimum, handle, signal, planned.physical_min) && ok;
+    ok = setAndLog("edf_set_digital_maximum", edf_set_digital_maximum, handle, signal, planned.digital_max) && ok;
+    // The one setter whose refusal is not reported.
+    ok = edf_set_digital_minimum(handle, signal, planned.digital_min) == 0 && ok;
     return labelSignal(handle, signal, channel) && ok;
 }
 

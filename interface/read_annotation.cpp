@@ -4,8 +4,8 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/format/seconds_text.h"
 #include "engine/read/annotation_fetch.h"
-#include "engine/read/tal.h"
 #include "engine/records.h"
 #include "interface/interface_state.h"
 #include "tqedf.h"

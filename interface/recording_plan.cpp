@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/records.h"
+
 const RecorderFamily& recorderFamily(int32_t bdf24)
 {
     return (static_cast<uint32_t>(bdf24) & 0xFFu) != 0 ? recorder24 : recorder16;
@@ -42,9 +44,8 @@ double recordSeconds(int32_t halvings) { return std::ldexp(1.0, -halvings); }
 
 int64_t recordTicks(int32_t halvings)
 {
-    constexpr int64_t ticksPerSecond = 10000000;  // 2^7 x 5^7
-    if (halvings > 7) return 0;
-    return ticksPerSecond >> halvings;
+    if (halvings > 7) return 0;  // 10^7 ticks are 2^7 x 5^7: seven halvings at most stay whole
+    return edf_ticks_per_second >> halvings;
 }
 
 int32_t samplesPerRecord(float sampleRate, double seconds, const RecorderFamily& family)

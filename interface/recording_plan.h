@@ -4,19 +4,21 @@
 
 #include <cstdint>
 
-#include "engine/sample_format.h"
+#include "engine/format/file_type.h"
+#include "engine/format/sample_format.h"
 #include "tqedf.h"
 
 struct RecorderFamily {
-    int32_t fileType;         // engine file type: 1 EDF+, 3 BDF+
+    int32_t fileType;         // engine file type: EDF+ or BDF+
     int32_t digitalMax;
     int32_t digitalMin;
     float bytesPerSample;     // as counted for the record size limit (4 for 24-bit samples)
     int32_t recordByteLimit;  // bytes of all recorded channels in one data record
 };
 
-inline constexpr RecorderFamily recorder16{1, edf_digital_high, edf_digital_low, 2.0f, 61440};
-inline constexpr RecorderFamily recorder24{3, bdf_digital_high, bdf_digital_low, 4.0f, 15728640};
+inline constexpr RecorderFamily recorder16{edf_type_edf_plus, edf_digital_high, edf_digital_low, 2.0f, 61440};
+inline constexpr RecorderFamily recorder24{edf_type_bdf_plus, bdf_digital_high, bdf_digital_low, 4.0f,
+                                           static_cast<int32_t>(bdf_record_bytes_limit)};
 
 // Only the lowest byte of the host's flag counts.
 const RecorderFamily& recorderFamily(int32_t bdf24);

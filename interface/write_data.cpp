@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <mutex>
 
-#include "engine/handle_table.h"
 #include "engine/write/data_records.h"
 #include "interface/interface_state.h"
 #include "interface/recording_plan.h"
@@ -27,9 +26,9 @@ const int32_t* signalSamples(const int32_t* block, uint32_t depth, uint32_t samp
 // block is kept back rather than stored as another signal's samples.
 bool handOver(int signal, const int32_t* block)
 {
-    const edf_file* file = edf_writer_at(recordingHandle);
-    if (file == nullptr || block == nullptr || file->next_signal != signal) return false;
-    const int32_t samples = file->signals[signal].samples_per_record;
+    int wanted = -1;
+    const int32_t samples = edf_samples_wanted(recordingHandle, &wanted);
+    if (samples < 0 || block == nullptr || wanted != signal) return false;
     const uint32_t depth = frameDelay.depth();
     if (samples < 1 || static_cast<uint32_t>(samples) > depth) return false;
     const int32_t* values = signalSamples(block, depth, static_cast<uint32_t>(samples));

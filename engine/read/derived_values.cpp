@@ -2,6 +2,7 @@
 // record and how its samples scale.
 #include <cmath>
 
+#include "engine/format/sample_codec.h"
 #include "engine/read/checked_int.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
@@ -28,8 +29,7 @@ int edf_derive_signal_values(edf_file* file, edf_diagnostic* diagnostic)
     edf_place_signals(file);  // record_bytes, checked before, bounds every position
     for (int i = 0; i < file->signal_count; ++i) {
         edf_signal& signal = file->signals[i];
-        signal.value_scale = (signal.physical_max - signal.physical_min) /
-                             static_cast<double>(signal.digital_max - signal.digital_min);
+        signal.value_scale = edf_value_scale(signal.physical_min, signal.physical_max, signal.digital_min, signal.digital_max);
         // Extreme physical limits (exponents, subnormals) can leave no usable line.
         if (!(std::isfinite(signal.value_scale) && signal.value_scale != 0.0)) {
             edf_refuse(diagnostic, edf_error_format, "physical-scale", "physical range", nullptr);
@@ -38,7 +38,7 @@ int edf_derive_signal_values(edf_file* file, edf_diagnostic* diagnostic)
                                   signal.physical_min, signal.physical_max);
             return edf_error_format;
         }
-        signal.value_offset = signal.physical_max / signal.value_scale - signal.digital_max;
+        signal.value_offset = edf_value_offset(signal.physical_max, signal.digital_max, signal.value_scale);
         if (!std::isfinite(signal.value_offset)) {
             edf_refuse(diagnostic, edf_error_format, "physical-offset", "physical range", nullptr);
             edf_diagnose_signal(diagnostic, i, signal.signal_label);

@@ -2,8 +2,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/header_layout.h"
-#include "engine/number_parse.h"
+#include "engine/format/dates.h"
+#include "engine/format/file_type.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/number_text.h"
+#include "engine/format/seconds_text.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
@@ -34,16 +37,6 @@ struct fixed_check {
     void text(edf_fixed_field field, char* out) const { edf_copy_field(at(field), field.width, out); }
 };
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-int two_digits(const unsigned char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-// dd.mm.yy and hh.mm.ss share their shape: digits at 0, 1, 3, 4, 6, 7 and points at 2 and 5.
-bool has_dotted_shape(const unsigned char* p)
-{
-    return p[2] == '.' && p[5] == '.' && is_digit(p[0]) && is_digit(p[1]) && is_digit(p[3]) &&
-           is_digit(p[4]) && is_digit(p[6]) && is_digit(p[7]);
-}
-
 int check_version(const fixed_check& c)
 {
     const auto field = edf_field_version;
@@ -51,13 +44,13 @@ int check_version(const fixed_check& c)
     if (version[0] == 0xFF) {
         if (!edf_is_printable(version + 1, 7))
             return c.refuse(field, "version", "version-printable", "printable ASCII after the byte 0xFF");
-        if (std::memcmp(version + 1, "BIOSEMI", 7) != 0)
+        if (std::memcmp(version, edf_version_text(true), 8) != 0)
             return c.refuse(field, "version", "version-bdf", "the byte 0xFF followed by \"BIOSEMI\"");
         c.file->is_bdf = 1;
         return 0;
     }
     if (!c.printable(field)) return c.refuse(field, "version", "version-printable", "printable ASCII");
-    if (std::memcmp(version, "0       ", 8) != 0)
+    if (std::memcmp(version, edf_version_text(false), 8) != 0)
         return c.refuse(field, "version", "version-edf", "\"0\" and seven spaces (EDF) or 0xFF \"BIOSEMI\" (BDF)");
     c.file->is_edf = 1;
     return 0;
@@ -79,15 +72,15 @@ int check_start_date(const fixed_check& c)
     const auto field = edf_field_start_date;
     const unsigned char* date = c.at(field);
     if (!c.printable(field)) return c.refuse(field, "start date", "start-date-printable", "printable ASCII");
-    if (!has_dotted_shape(date)) return c.refuse(field, "start date", "start-date-form", "dd.mm.yy");
-    const int day = two_digits(date);
-    const int month = two_digits(date + 3);
-    const int year = two_digits(date + 6);
+    edf_dotted dotted{};
+    if (!edf_read_dotted(date, &dotted)) return c.refuse(field, "start date", "start-date-form", "dd.mm.yy");
+    const int day = dotted.first;
+    const int month = dotted.second;
     if (day < 1 || day > 31) return c.refuse(field, "start date", "start-date-day", "a day of 01..31");
     if (month < 1 || month > 12) return c.refuse(field, "start date", "start-date-month", "a month of 01..12");
     c.file->start_day = day;
     c.file->start_month = month;
-    c.file->start_year = year <= 84 ? 2000 + year : 1900 + year;  // the EDF standard's 1985 pivot
+    c.file->start_year = edf_year_of_two_digits(dotted.third);
     return 0;
 }
 
@@ -96,10 +89,11 @@ int check_start_time(const fixed_check& c)
     const auto field = edf_field_start_time;
     const unsigned char* time = c.at(field);
     if (!c.printable(field)) return c.refuse(field, "start time", "start-time-printable", "printable ASCII");
-    if (!has_dotted_shape(time)) return c.refuse(field, "start time", "start-time-form", "hh.mm.ss");
-    const int hour = two_digits(time);
-    const int minute = two_digits(time + 3);
-    const int second = two_digits(time + 6);
+    edf_dotted dotted{};
+    if (!edf_read_dotted(time, &dotted)) return c.refuse(field, "start time", "start-time-form", "hh.mm.ss");
+    const int hour = dotted.first;
+    const int minute = dotted.second;
+    const int second = dotted.third;
     if (hour > 23) return c.refuse(field, "start time", "start-time-hour", "an hour of 00..23");
     if (minute > 59) return c.refuse(field, "start time", "start-time-minute", "a minute of 00..59");
     if (second > 59) return c.refuse(field, "start time", "start-time-second", "a second of 00..59");
@@ -151,11 +145,10 @@ int check_reserved(const fixed_check& c)
     file->is_bdf_plus = 0;
     file->is_discontinuous = 0;
     if (!c.printable(field)) return c.refuse(field, "reserved", "reserved-printable", "printable ASCII");
-    const char* continuous = file->is_edf != 0 ? "EDF+C" : "BDF+C";
-    const char* discontinuous = file->is_edf != 0 ? "EDF+D" : "BDF+D";
-    int32_t& plus = file->is_edf != 0 ? file->is_edf_plus : file->is_bdf_plus;
-    if (std::memcmp(reserved, continuous, 5) == 0) plus = 1;
-    if (std::memcmp(reserved, discontinuous, 5) == 0) {
+    const bool bdf = file->is_edf == 0;
+    int32_t& plus = bdf ? file->is_bdf_plus : file->is_edf_plus;
+    if (std::memcmp(reserved, edf_plus_mark(bdf, false), edf_plus_mark_width) == 0) plus = 1;
+    if (std::memcmp(reserved, edf_plus_mark(bdf, true), edf_plus_mark_width) == 0) {
         plus = 1;
         file->is_discontinuous = 1;
     }
@@ -198,7 +191,8 @@ int check_record_duration(const fixed_check& c)
 
 }  // namespace
 
-int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic)
+int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic,
+                           edf_record_count_rule count)
 {
     const fixed_check c{fixed, file, diagnostic};
     int result = 0;
@@ -209,6 +203,6 @@ int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagn
     if ((result = check_signal_count(c)) != 0) return result;
     if ((result = check_header_size(c)) != 0) return result;
     if ((result = check_reserved(c)) != 0) return result;
-    if ((result = check_record_count(c)) != 0) return result;
+    if (count == edf_record_count_rule::finished && (result = check_record_count(c)) != 0) return result;
     return check_record_duration(c);
 }

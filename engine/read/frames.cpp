@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/format/sample_codec.h"
+#include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
 #include "engine/read/record_window.h"
-#include "engine/read/sample_decode.h"
-#include "engine/sample_format.h"
 
 namespace {
 

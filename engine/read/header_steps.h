@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "engine/read/diagnostic.h"
+#include "engine/read/header_check.h"
 #include "engine/records.h"
 
-// The first 256 bytes: version, identification, start, counts, duration, file type.
-int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic);
+// The first 256 bytes: version, identification, start, counts, duration, file type; the record
+// count as `count` says.
+int edf_check_fixed_header(const unsigned char* fixed, edf_file* file, edf_diagnostic* diagnostic,
+                           edf_record_count_rule count = edf_record_count_rule::finished);
 
 // The signal headers of the whole header (256 x (signal_count + 1) bytes). Needs the fixed-header
 // values in `file` and its zero-filled signal array.

@@ -1,9 +1,7 @@
 // EDF+ and BDF+ patient and recording identification: space-separated subfields.
 #include <cstring>
-#include <initializer_list>
 
-#include "engine/month_names.h"
-#include "engine/number_parse.h"
+#include "engine/format/dates.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
@@ -11,28 +9,7 @@
 namespace {
 
 constexpr int field_width = 80;
-constexpr int date_width = 11;  // dd-MMM-yyyy
 constexpr int earliest_start_year = 1970;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Number value of `width` date digits (validated before), as the header numbers are taken.
-int date_number(const char* text, int width)
-{
-    char scratch[5] = {};
-    std::memcpy(scratch, text, static_cast<size_t>(width));
-    int32_t value = 0;
-    return edf_truncate_to_int32(edf_text_to_double(scratch), &value) ? value : -1;
-}
-
-// 1..12 for a month name, 0 for anything else.
-int month_number(const char* text)
-{
-    for (int m = 0; m < 12; ++m) {
-        if (std::memcmp(text, edf_month_names[m], 3) == 0) return m + 1;
-    }
-    return 0;
-}
 
 struct identification_check {
     edf_file* file;
@@ -45,17 +22,6 @@ struct identification_check {
         return edf_error_format;
     }
 };
-
-// dd-MMM-yyyy with a day of 1..31 and an upper-case English month; the year is free.
-bool is_date(const char* date)
-{
-    if (date[2] != '-' || date[6] != '-') return false;
-    for (int i : {0, 1, 7, 8, 9, 10}) {
-        if (!is_digit(date[i])) return false;
-    }
-    const int day = date_number(date, 2);
-    return day >= 1 && day <= 31 && month_number(date + 3) != 0;
-}
 
 int check_patient(const identification_check& c)
 {
@@ -76,9 +42,10 @@ int check_patient(const identification_check& c)
             return c.refuse(p, name, "patient-name", "birthdate \"X\", one space, then a patient name");
         return 0;
     }
-    if (p[b + date_width] != ' ' || p[b + date_width + 1] == ' ')
+    if (p[b + edf_plus_date_width] != ' ' || p[b + edf_plus_date_width + 1] == ' ')
         return c.refuse(p, name, "patient-name", "a birthdate, one space, then a patient name");
-    if (!is_date(p + b))
+    edf_plus_date birthdate{};
+    if (!edf_read_plus_date(p + b, &birthdate))
         return c.refuse(p, name, "patient-birthdate", "a birthdate \"X\" or dd-MMM-yyyy (e.g. 04-JUL-1960)");
     return 0;
 }
@@ -121,12 +88,12 @@ void split_patient(edf_file* file)
         q += 2;
     } else {
         char* date = file->patient_birthdate;  // 04-JUL-1960 becomes 04 jul 1960
-        std::memcpy(date, p + q, date_width);
-        date[date_width] = '\0';
+        std::memcpy(date, p + q, edf_plus_date_width);
+        date[edf_plus_date_width] = '\0';
         date[2] = ' ';
         date[6] = ' ';
         for (int i = 3; i < 6; ++i) date[i] = static_cast<char>(date[i] + 0x20);
-        q += date_width + 1;
+        q += edf_plus_date_width + 1;
     }
     q = copy_subfield(p, q, file->patient_fullname);
     copy_rest(p, q, file->patient_extra);
@@ -139,12 +106,13 @@ int check_recording(const identification_check& c)
     if (std::memcmp(r, "Startdate ", 10) != 0)
         return c.refuse(r, name, "recording-startdate", "\"Startdate \" at its start");
     const bool dated = r[10] != 'X';
+    edf_plus_date start{};
     int next = 12;
     if (!dated) {
         if (r[11] != ' ' || r[12] == ' ')
             return c.refuse(r, name, "recording-subfields", "start date \"X\", one space, then a subfield");
     } else {
-        if (!is_date(r + 10))
+        if (!edf_read_plus_date(r + 10, &start))
             return c.refuse(r, name, "recording-start-date", "a start date \"X\" or dd-MMM-yyyy (e.g. 17-APR-2024)");
         if (r[21] != ' ' || r[22] == ' ')
             return c.refuse(r, name, "recording-subfields", "a start date, one space, then a subfield");
@@ -164,27 +132,23 @@ int check_recording(const identification_check& c)
     if (!dated) return 0;
 
     edf_file* file = c.file;
-    const int day = date_number(r + 10, 2);
-    const int month = month_number(r + 13);
-    const int two_digit_year = date_number(r + 19, 2);
-    const int year = date_number(r + 17, 4);
-    if (day != file->start_day || month != file->start_month || two_digit_year != file->start_year % 100) {
+    if (start.day != file->start_day || start.month != file->start_month || start.year % 100 != file->start_year % 100) {
         c.refuse(r, name, "recording-start-date-match", nullptr);
         edf_diagnose_required(c.diagnostic, "a start date equal to the header's %02d.%02d.%02d",
                               static_cast<int>(file->start_day), static_cast<int>(file->start_month),
                               static_cast<int>(file->start_year % 100));
         return edf_error_format;
     }
-    if (year < earliest_start_year)
+    if (start.year < earliest_start_year)
         return c.refuse(r, name, "recording-start-year", "a start year of 1970 or later");
-    file->start_year = year;
+    file->start_year = start.year;
     return 0;
 }
 
 void split_recording(edf_file* file)
 {
     const char* r = file->recording_field;
-    int q = r[10] == 'X' ? 12 : 10 + date_width + 1;
+    int q = r[10] == 'X' ? 12 : 10 + edf_plus_date_width + 1;
     q = copy_optional_subfield(r, q, file->admin_code);
     q = copy_optional_subfield(r, q, file->technician_name);
     q = copy_optional_subfield(r, q, file->equipment_name);

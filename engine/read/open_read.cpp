@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/file_status.h"
-#include "engine/file_type.h"
+#include "engine/format/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_scan.h"
 #include "engine/read/checked_int.h"
@@ -25,9 +25,7 @@ int refuse(edf_header* header, int code, edf_diagnostic* diagnostic, const char*
 
 int32_t file_kind_of(const edf_file* file)
 {
-    if (file->is_edf_plus != 0) return edf_type_edf_plus;
-    if (file->is_bdf_plus != 0) return edf_type_bdf_plus;
-    return file->is_bdf != 0 ? edf_type_bdf : edf_type_edf;
+    return edf_type_of(file->is_bdf != 0, file->is_edf_plus != 0 || file->is_bdf_plus != 0);
 }
 
 // Both arrays have the same size and the record's text is terminated within it.

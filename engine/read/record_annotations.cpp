@@ -2,33 +2,14 @@
 // and every TAL.
 #include "engine/read/record_annotations.h"
 
-#include <cinttypes>
 #include <cstdio>
 
+#include "engine/format/sample_format.h"
+#include "engine/format/seconds_text.h"
 #include "engine/read/checked_int.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
 
 namespace {
-
-// Ticks as the seconds text of an onset, e.g. +17 or -0.25, for messages.
-void format_onset(char* out, size_t size, int64_t ticks)
-{
-    const char sign = ticks < 0 ? '-' : '+';
-    const uint64_t magnitude = ticks < 0 ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
-    const uint64_t per_second = static_cast<uint64_t>(edf_ticks_per_second);
-    uint64_t fraction = magnitude % per_second;
-    int width = 7;
-    while (fraction != 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --width;
-    }
-    if (fraction == 0) {
-        std::snprintf(out, size, "%c%" PRIu64, sign, magnitude / per_second);
-    } else {
-        std::snprintf(out, size, "%c%" PRIu64 ".%0*" PRIu64, sign, magnitude / per_second, width, fraction);
-    }
-}
 
 int refuse_onset_time(edf_diagnostic* diagnostic, const char* rule, const unsigned char* bytes, int32_t length,
                       const char* required)
@@ -57,8 +38,9 @@ int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes
     } else {
         int64_t expected = 0;
         if (!edf_checked_add(*previous, file->record_duration, &expected) || onset != expected) {
-            char text[32] = "beyond 64-bit ticks";
-            if (edf_checked_add(*previous, file->record_duration, &expected)) format_onset(text, sizeof text, expected);
+            char text[edf_seconds_text_size] = "beyond 64-bit ticks";
+            if (edf_checked_add(*previous, file->record_duration, &expected))
+                edf_format_seconds(text, expected, edf_onset_seconds);
             refuse_onset_time(diagnostic, "record-onset", bytes, length, nullptr);
             edf_diagnose_required(diagnostic, "%s (the previous record's onset plus one record duration)", text);
             return edf_error_format;

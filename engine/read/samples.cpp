@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/format/sample_codec.h"
+#include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
 #include "engine/read/record_window.h"
-#include "engine/read/sample_decode.h"
-#include "engine/sample_format.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The signal headers: one 256-byte header per signal, stored field by field.
 #include <cstring>
 
-#include "engine/header_layout.h"
-#include "engine/number_parse.h"
+#include "engine/format/file_type.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/number_text.h"
+#include "engine/format/sample_format.h"
 #include "engine/read/header_fields.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ int check_labels(const signal_check& c)
     for (int i = 0; i < file->signal_count; ++i) {
         if (!c.printable(field, i)) return c.refuse(field, i, "label", "label-printable", "printable ASCII");
         const unsigned char* label = c.at(field, i);
-        const bool marks_annotations = (file->is_edf_plus != 0 && std::memcmp(label, "EDF Annotations ", 16) == 0) ||
-                                       (file->is_bdf_plus != 0 && std::memcmp(label, "BDF Annotations ", 16) == 0);
+        const bool marks_annotations = c.plus() &&
+                                       std::memcmp(label, edf_annotation_label(c.bdf()), edf_annotation_label_length) == 0 &&
+                                       label[edf_annotation_label_length] == ' ';
         if (marks_annotations) {
             file->annotation_signals[file->annotation_signal_count++] = i;
             file->signals[i].is_annotation = 1;

@@ -8,25 +8,8 @@
 
 namespace {
 
-constexpr int64_t ticks_per_second = edf_ticks_per_second;
 constexpr size_t description_limit = edf_annotation_description_limit;
 constexpr size_t duration_limit = edf_annotation_duration_limit;
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Digits with at most one '.', from `text` to `text + length`.
-bool digits_and_one_point(const unsigned char* text, size_t length)
-{
-    int points = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '.') {
-            if (++points > 1) return false;
-        } else if (!is_digit(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 int refuse_token(edf_diagnostic* diagnostic, const char* rule, const char* field, const char* required,
                  const unsigned char* token, size_t length)
@@ -155,44 +138,6 @@ int end_token(signal_walk& w, unsigned char delimiter)
 }
 
 }  // namespace
-
-bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks)
-{
-    size_t i = 0;
-    int64_t seconds = 0;
-    for (; i < length && is_digit(text[i]); ++i) {
-        const int digit = text[i] - '0';
-        if (seconds > (INT64_MAX - digit) / 10) return false;
-        seconds = seconds * 10 + digit;
-    }
-    int64_t fraction = 0;
-    if (i < length && text[i] == '.') {
-        int64_t weight = ticks_per_second / 10;
-        for (++i; i < length && is_digit(text[i]) && weight > 0; ++i, weight /= 10) {
-            fraction += (text[i] - '0') * weight;
-        }
-    }
-    if (seconds > (INT64_MAX - fraction) / ticks_per_second) return false;
-    *ticks = seconds * ticks_per_second + fraction;
-    return true;
-}
-
-edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks)
-{
-    if (length < 2 || (text[0] != '+' && text[0] != '-')) return edf_onset_malformed;
-    if (text[1] == '.' || text[length - 1] == '.') return edf_onset_malformed;
-    if (!digits_and_one_point(text + 1, length - 1)) return edf_onset_malformed;
-    int64_t magnitude = 0;
-    if (!edf_seconds_to_ticks(text + 1, length - 1, &magnitude)) return edf_onset_too_large;
-    *ticks = text[0] == '-' ? -magnitude : magnitude;
-    return edf_onset_ok;
-}
-
-bool edf_is_duration_text(const unsigned char* text, size_t length)
-{
-    if (length < 1 || text[0] == '.' || text[length - 1] == '.') return false;
-    return digits_and_one_point(text, length);
-}
 
 int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks, edf_diagnostic* diagnostic,
                           int32_t* tal_bytes)

@@ -1,26 +1,13 @@
-// The time-stamped annotation lists (TALs) of one annotation signal in one data record, as read.
-// Bytes: 0x14 ends an onset or a text, 0x15 separates onset and duration, 0x00 ends a TAL.
+// The time-stamped annotation lists (TALs) of one annotation signal in one data record, as read:
+// their order and the annotations they hold (the text of onsets and durations: engine/format/tal_text.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/format/tal_text.h"
 #include "engine/read/diagnostic.h"
 #include "engine/records.h"
-#include "engine/tal_bytes.h"
-
-enum edf_onset_status : int { edf_onset_ok = 0, edf_onset_malformed = 1, edf_onset_too_large = 2 };
-
-// Decimal seconds (digits, then an optional '.' and digits) at the start of `text` as 100 ns ticks:
-// seven fraction digits count, further ones are cut; reading stops at any other byte. False, with
-// `ticks` untouched, when the ticks exceed 64 bits.
-bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks);
-
-// An onset text ('+' or '-', digits with at most one '.', neither right after the sign nor
-// last) as ticks: seven fraction digits count, further ones are cut.
-edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64_t* ticks);
-// A duration text: digits with at most one '.', neither first nor last.
-bool edf_is_duration_text(const unsigned char* text, size_t length);
 
 // The onset of the time-keeping TAL that begins the first annotation signal of a record, and
 // (when `tal_bytes` is given) the bytes of its onset and its two 0x14. 0, or -3 with the

@@ -5,75 +5,14 @@
 #include <cstring>
 
 #include "engine/file_sync.h"
+#include "engine/format/sample_codec.h"
+#include "engine/format/sample_format.h"
+#include "engine/format/tal_text.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 #include "engine/write/header_writer.h"
-#include "engine/write/tal_text.h"
-#include "engine/sample_format.h"
 
 namespace {
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool little_endian_host = true;  // a value's low bytes are its first bytes in memory
-#else
-constexpr bool little_endian_host = false;
-#endif
-
-// The maximum is applied first, the minimum second.
-int32_t clamp(int32_t value, int32_t low, int32_t high)
-{
-    if (value > high) value = high;
-    if (value < low) value = low;
-    return value;
-}
-
-int32_t clamp(int32_t value, const edf_signal& signal) { return clamp(value, signal.digital_min, signal.digital_max); }
-
-// Little-endian two's complement in 2 or 3 bytes.
-void encode(unsigned char* out, int32_t value, int sample_bytes)
-{
-    const auto bits = static_cast<uint32_t>(value);
-    out[0] = static_cast<unsigned char>(bits & 0xFF);
-    out[1] = static_cast<unsigned char>((bits >> 8) & 0xFF);
-    if (sample_bytes == 3) out[2] = static_cast<unsigned char>((bits >> 16) & 0xFF);
-}
-
-// Tight loops the compiler vectorises: the limits in registers, and on a little-endian host a
-// 2-byte sample stored as the value's low half, a 3-byte one as the low bytes of a 4-byte store
-// that the next sample overwrites (the last one byte by byte, so nothing passes the block).
-void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t v = clamp(samples[i], low, high);
-        if (little_endian_host) {
-            const auto half = static_cast<uint16_t>(static_cast<uint32_t>(v));
-            std::memcpy(out + 2 * i, &half, sizeof half);
-        } else {
-            encode(out + 2 * i, v, 2);
-        }
-    }
-}
-
-void encode_bdf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
-{
-    int32_t i = 0;
-    if (little_endian_host) {
-        for (; i + 1 < count; ++i) {
-            const auto bits = static_cast<uint32_t>(clamp(samples[i], low, high));
-            std::memcpy(out + 3 * i, &bits, sizeof bits);
-        }
-    }
-    for (; i < count; ++i) encode(out + 3 * i, clamp(samples[i], low, high), 3);
-}
-
-void encode_block(unsigned char* out, const int32_t* samples, const edf_signal& signal, int sample_bytes)
-{
-    if (sample_bytes == 3) {
-        encode_bdf(out, samples, signal.samples_per_record, signal.digital_min, signal.digital_max);
-    } else {
-        encode_edf(out, samples, signal.samples_per_record, signal.digital_min, signal.digital_max);
-    }
-}
 
 // The annotation slots of record `record`: its time-keeping annotation, then 0x00 bytes.
 void fill_annotation_slots(unsigned char* out, const edf_file* file, int64_t record)
@@ -132,7 +71,8 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
     }
     const edf_signal& target = file->signals[signal];
     const int sample_bytes = edf_bytes_per_sample(*file);
-    encode_block(file->record_buffer + target.record_position, samples, target, sample_bytes);
+    edf_encode_samples(file->record_buffer + target.record_position, samples, target.samples_per_record,
+                       target.digital_min, target.digital_max, sample_bytes);
     if (signal + 1 < file->signal_count) {
         ++file->next_signal;
         return edf_ok;
@@ -144,6 +84,14 @@ int edf_put_digital_samples(int handle, const int32_t* samples)
     return complete_record(file);
 }
 
+int32_t edf_samples_wanted(int handle, int* signal)
+{
+    const edf_file* file = edf_writer_at(handle);
+    if (file == nullptr) return edf_error_argument;
+    *signal = file->next_signal;
+    return file->signal_count > 0 ? file->signals[file->next_signal].samples_per_record : 0;
+}
+
 int edf_write_blank_records(edf_file* file, int64_t count)
 {
     if (count <= 0) return edf_ok;
@@ -152,9 +100,10 @@ int edf_write_blank_records(edf_file* file, int64_t count)
     const int sample_bytes = edf_bytes_per_sample(*file);
     for (int i = 0; i < file->signal_count; ++i) {
         const edf_signal& signal = file->signals[i];
-        const int32_t zero = clamp(0, signal);
+        constexpr int32_t zero = 0;
         for (int k = 0; k < signal.samples_per_record; ++k) {
-            encode(record + signal.record_position + k * sample_bytes, zero, sample_bytes);
+            edf_encode_samples(record + signal.record_position + k * sample_bytes, &zero, 1, signal.digital_min,
+                               signal.digital_max, sample_bytes);
         }
     }
     unsigned char* slots = record + (file->record_bytes - file->annotation_bytes);

@@ -25,6 +25,11 @@
 // header cannot be written (nothing is written, a later call tries again).
 int edf_put_digital_samples(int handle, const int32_t* samples);
 
+// What edf_put_digital_samples takes next from writer `handle`: the signal, into *signal, and
+// as the result its samples per data record (0 for a file without ordinary signals). -1 for a
+// bad handle or one opened for reading, *signal then unchanged.
+int32_t edf_samples_wanted(int handle, int* signal);
+
 // Appends `count` complete data records at the stream's position: every ordinary sample the
 // digital value 0 clamped to its signal's range, the annotation slot holding the time-keeping
 // annotation. Each counts in record_count once written and flushed. 0; edf_error_write when a

@@ -5,20 +5,16 @@
 
 #include "engine/file_offset.h"
 #include "engine/file_sync.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/tal_text.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
-#include "engine/number_format.h"
 #include "engine/result_codes.h"
 #include "engine/write/data_records.h"
 #include "engine/write/file_truncate.h"
 #include "engine/write/header_writer.h"
 #include "engine/write/record_layout.h"
-#include "engine/write/tal_text.h"
 
 namespace {
-
-// The field cannot show more than 99,999,999 records; it then keeps "-1".
-constexpr int64_t countable_records = 100000000;
 
 // Keeps the first failure of the close.
 void note(int* result, int code)
@@ -26,12 +22,12 @@ void note(int* result, int code)
     if (*result == edf_ok) *result = code;
 }
 
+// A count the field cannot give leaves it at "-1".
 int write_record_count(edf_file* file)
 {
-    if (file->record_count >= countable_records) return edf_ok;
-    char field[edf_int64_text_size];
-    const int length = edf_format_int64(field, file->record_count, 0, false);
-    std::memset(field + length, ' ', static_cast<size_t>(edf_field_record_count.width - length));
+    if (file->record_count > edf_largest_record_count) return edf_ok;
+    char field[edf_field_record_count.width];
+    edf_record_count_field(file->record_count, field);
     const auto width = static_cast<size_t>(edf_field_record_count.width);
     if (edf_seek(file->stream, edf_field_record_count.offset, SEEK_SET) != 0) return edf_error_write;
     return std::fwrite(field, 1, width, file->stream) == width ? edf_ok : edf_error_write;

@@ -5,19 +5,21 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/header_layout.h"
-#include "engine/number_format.h"
-#include "engine/number_parse.h"
+#include "engine/format/code_page_1252.h"
+#include "engine/format/dates.h"
+#include "engine/format/file_type.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/number_text.h"
+#include "engine/format/sample_format.h"
+#include "engine/format/seconds_text.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
-#include "engine/write/code_page_1252.h"
-#include "engine/write/duration_text.h"
 #include "engine/write/identification_fields.h"
 #include "engine/write/record_layout.h"
 
 namespace {
 
 constexpr int number_width = 8;  // every number field of the signal headers
+constexpr int text_room = edf_field_transducer.width + 1;  // the widest text field of a signal header, and a NUL
 
 // The text of a real field keeps at most 8 characters; cutting fraction digits is harmless,
 // cutting integer digits would declare a value ten or more times smaller.
@@ -64,7 +66,7 @@ void take_start_from_clock(edf_file* file)
     const std::time_t now = std::time(nullptr);
     const std::tm* local = now == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&now);
     if (local == nullptr) {  // no clock: the earliest date a two-digit EDF year can hold
-        file->start_year = 1985;
+        file->start_year = edf_first_two_digit_year;
         file->start_month = 1;
         file->start_day = 1;
         return;
@@ -114,14 +116,10 @@ void place_real(header_image& image, edf_signal_field field, int signal, double 
 }
 
 // "dd.mm.yy" for the start date and "hh.mm.ss" for the start time.
-void place_triple(header_image& image, edf_fixed_field field, int32_t first, int32_t second, int32_t third)
+void place_dotted(header_image& image, edf_fixed_field field, edf_dotted numbers)
 {
-    char text[3 * edf_int64_text_size] = {};
-    int length = edf_format_int64(text, first, 2, false);
-    text[length++] = '.';
-    length += edf_format_int64(text + length, second, 2, false);
-    text[length++] = '.';
-    edf_format_int64(text + length, third, 2, false);
+    char text[edf_dotted_text_size];
+    edf_format_dotted(text, numbers);
     place_fixed(image, field, text);
 }
 
@@ -129,48 +127,54 @@ void place_triple(header_image& image, edf_fixed_field field, int32_t first, int
 // only durations whose text fits.
 void place_duration(header_image& image, int64_t ticks)
 {
-    char text[edf_duration_text_size];
-    edf_format_record_duration(text, ticks);
+    char text[edf_seconds_text_size];
+    edf_format_seconds(text, ticks, edf_plain_seconds);
     place_fixed(image, edf_field_record_duration, text);
 }
 
 void place_fixed_header(header_image& image, const edf_file* file)
 {
     const bool bdf = file->is_bdf != 0;
-    place_fixed(image, edf_field_version, bdf ? "\xff" "BIOSEMI" : "0");
+    place_fixed(image, edf_field_version, edf_version_text(bdf));
     char identification[edf_identification_width + 1];
     edf_patient_field(file, identification);
     place_fixed(image, edf_field_patient, identification);
     edf_recording_field(file, identification);
     place_fixed(image, edf_field_recording, identification);
-    place_triple(image, edf_field_start_date, file->start_day, file->start_month, file->start_year % 100);
-    place_triple(image, edf_field_start_time, file->start_hour, file->start_minute, file->start_second);
+    place_dotted(image, edf_field_start_date, {file->start_day, file->start_month, file->start_year % 100});
+    place_dotted(image, edf_field_start_time, {file->start_hour, file->start_minute, file->start_second});
     char number[edf_int64_text_size];
     edf_format_int64(number, file->header_bytes, 0, false);
     place_fixed(image, edf_field_header_bytes, number);
-    place_fixed(image, edf_field_reserved, bdf ? "BDF+C" : "EDF+C");
-    place_fixed(image, edf_field_record_count, "-1");  // the real count is written at close
+    place_fixed(image, edf_field_reserved, edf_plus_mark(bdf, false));
+    place_fixed(image, edf_field_record_count, edf_unknown_record_count);  // the real count is written at close
     place_duration(image, file->record_duration);
     edf_format_int64(number, image.total_signals, 0, false);
     place_fixed(image, edf_field_signal_count, number);
 }
 
-void sanitize_field(char* text) { edf_sanitize_text(text, static_cast<int>(std::strlen(text))); }
-
-void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
+// A text field as a reader takes it: cut to its width and made printable, the record left as it is.
+void place_text(header_image& image, edf_signal_field field, int signal, const char* text)
 {
-    sanitize_field(signal.signal_label);
-    sanitize_field(signal.transducer_type);
-    sanitize_field(signal.physical_unit);
-    sanitize_field(signal.prefiltering);
-    place_signal(image, edf_field_label, index, signal.signal_label);
-    place_signal(image, edf_field_transducer, index, signal.transducer_type);
-    place_signal(image, edf_field_physical_unit, index, signal.physical_unit);
+    char printable[text_room];
+    const size_t length = std::strlen(text);
+    const int kept = length < static_cast<size_t>(field.width) ? static_cast<int>(length) : field.width;
+    std::memcpy(printable, text, static_cast<size_t>(kept));
+    printable[kept] = '\0';
+    edf_sanitize_text(printable, kept);
+    place_signal(image, field, signal, printable);
+}
+
+void place_ordinary_signal(header_image& image, const edf_signal& signal, int index)
+{
+    place_text(image, edf_field_label, index, signal.signal_label);
+    place_text(image, edf_field_transducer, index, signal.transducer_type);
+    place_text(image, edf_field_physical_unit, index, signal.physical_unit);
     place_real(image, edf_field_physical_min, index, signal.physical_min);
     place_real(image, edf_field_physical_max, index, signal.physical_max);
     place_integer(image, edf_field_digital_min, index, signal.digital_min);
     place_integer(image, edf_field_digital_max, index, signal.digital_max);
-    place_signal(image, edf_field_prefiltering, index, signal.prefiltering);
+    place_text(image, edf_field_prefiltering, index, signal.prefiltering);
     place_integer(image, edf_field_samples_per_record, index, signal.samples_per_record);
 }
 
@@ -178,23 +182,16 @@ void place_ordinary_signal(header_image& image, edf_signal& signal, int index)
 void place_annotation_signal(header_image& image, const edf_file& file, int index)
 {
     const bool bdf = file.is_bdf != 0;
-    place_signal(image, edf_field_label, index, bdf ? "BDF Annotations" : "EDF Annotations");
+    place_signal(image, edf_field_label, index, edf_annotation_label(bdf));
     place_signal(image, edf_field_physical_min, index, "-1");
     place_signal(image, edf_field_physical_max, index, "1");
-    place_signal(image, edf_field_digital_min, index, bdf ? "-8388608" : "-32768");
-    place_signal(image, edf_field_digital_max, index, bdf ? "8388607" : "32767");
+    place_integer(image, edf_field_digital_min, index, bdf ? bdf_digital_low : edf_digital_low);
+    place_integer(image, edf_field_digital_max, index, bdf ? bdf_digital_high : edf_digital_high);
     place_integer(image, edf_field_samples_per_record, index,
                   edf_annotation_slot_bytes / edf_bytes_per_sample(file));
 }
 
 }  // namespace
-
-void edf_sanitize_text(char* text, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(edf_code_page::printable.ascii[static_cast<unsigned char>(text[i])]);
-    }
-}
 
 int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf)
 {

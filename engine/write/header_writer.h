@@ -17,7 +17,3 @@ int edf_emit_header(edf_file* file);
 // or vanishes once cut), -27 (a data record larger than a reader accepts). `signals` holds
 // `signal_count` ordinary signals; `bdf` selects 3-byte samples.
 int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf);
-
-// Rewrites the first `length` bytes of `text` as printable ASCII: control bytes and 127 become
-// spaces, bytes 128 to 255 their code page 1252 look-alikes.
-void edf_sanitize_text(char* text, int length);

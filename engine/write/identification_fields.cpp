@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "engine/month_names.h"
-#include "engine/number_format.h"
-#include "engine/number_parse.h"
-#include "engine/write/header_writer.h"
+#include "engine/format/code_page_1252.h"
+#include "engine/format/dates.h"
+#include "engine/format/number_text.h"
 
 namespace {
 
@@ -108,12 +107,6 @@ void append_birthdate(field_text& field, const char* birthdate)
     append(field, " ");
 }
 
-void append_number(field_text& field, int32_t value, int min_digits)
-{
-    char text[edf_int64_text_size];
-    append(field, text, edf_format_int64(text, value, min_digits, false));
-}
-
 void finish(field_text& field, char* out)
 {
     std::memset(field.text + field.length, ' ', static_cast<size_t>(edf_identification_width - field.length));
@@ -122,11 +115,6 @@ void finish(field_text& field, char* out)
 }
 
 }  // namespace
-
-const char* edf_month_name(int month)
-{
-    return month >= 1 && month <= 12 ? edf_month_names[month - 1] : "XXX";
-}
 
 void edf_patient_field(const edf_file* file, char out[edf_identification_width + 1])
 {
@@ -144,11 +132,8 @@ void edf_recording_field(const edf_file* file, char out[edf_identification_width
 {
     field_text field{};
     append(field, "Startdate ");
-    append_number(field, file->start_day, 2);
-    append(field, "-");
-    append(field, edf_month_name(file->start_month));
-    append(field, "-");
-    append_number(field, file->start_year, 4);
+    char start[edf_plus_date_text_size];
+    append(field, start, edf_format_plus_date(start, {file->start_day, file->start_month, file->start_year}));
     append(field, " ");
     int budget = recording_budget;
     append_subfield(field, file->admin_code, budget);

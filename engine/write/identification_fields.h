@@ -5,9 +5,6 @@
 
 constexpr int edf_identification_width = 80;
 
-// "JAN" to "DEC"; "XXX" for a month outside 1..12, so that the field keeps its width.
-const char* edf_month_name(int month);
-
 // The 80 characters of each field, space-padded and NUL-terminated, from the stored
 // subfields (placeholders "X" for empty ones). The start date must be set.
 void edf_patient_field(const edf_file* file, char out[edf_identification_width + 1]);

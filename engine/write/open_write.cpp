@@ -6,7 +6,7 @@
 
 #include "engine/file_status.h"
 #include "engine/file_sync.h"
-#include "engine/file_type.h"
+#include "engine/format/file_type.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
 

@@ -1,7 +1,7 @@
 #include "engine/write/record_layout.h"
 
-#include "engine/header_layout.h"
-#include "engine/sample_format.h"
+#include "engine/format/header_layout.h"
+#include "engine/format/sample_format.h"
 #include "engine/signal_placement.h"
 
 int64_t edf_planned_record_bytes(const edf_signal* signals, int signal_count,

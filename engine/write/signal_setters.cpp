@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
 #include "engine/result_codes.h"
-#include "engine/sample_format.h"
 #include "engine/write/duration_text.h"
 #include "engine/write/record_layout.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -22,13 +21,7 @@ TEST(Close, ClosingAReaderMidRecordingLeavesTheRecordingRunning)
     const int32_t first[] = {1, 2, 3};
     EXPECT_EQ(tqEdfWriteData(0, first, sizeof first), 0);
 
-    const std::string read = testFilePath("_read");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(read, buildEdf(built));
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    ASSERT_EQ(tqEdfOpenRead(read.c_str(), &header, infos.data()), 1);
+    ASSERT_EQ(openReadableFile(testFilePath("_read")), 1);
     EXPECT_EQ(tqEdfClose(1), 0);
 
     const int32_t rest[] = {4, 5, 6};
@@ -43,6 +36,8 @@ TEST(Close, ClosingAReaderMidRecordingLeavesTheRecordingRunning)
 
     // The recording's close ended it and released its handle.
     EXPECT_EQ(tqEdfWriteData(0, rest, sizeof rest), -1);
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
     EXPECT_EQ(tqEdfOpenRead(recorded.c_str(), &header, infos.data()), 0);
     EXPECT_EQ(tqEdfClose(0), 0);
 }

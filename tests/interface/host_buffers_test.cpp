@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
 namespace {
 
 constexpr unsigned char untouched = 0xAB;
-
-BuiltSignal ordinary(const std::string& label, const std::string& unit = "uV")
-{
-    BuiltSignal signal;
-    signal.label = label;
-    signal.unit = unit;
-    return signal;
-}
 
 edf_signal_info signalAt(const std::vector<unsigned char>& signals, size_t n)
 {
@@ -31,11 +22,10 @@ edf_signal_info signalAt(const std::vector<unsigned char>& signals, size_t n)
 
 TEST(HostBuffers, TheSignalBufferTakesTheMostSignalsAFileMayHold)
 {
-    BuiltFile file;
-    file.plus = false;  // no annotation signal: all 512 are ordinary
-    for (int n = 0; n < TQEDF_MAX_SIGNALS; ++n) file.signals.push_back(ordinary("S" + std::to_string(n + 1)));
+    std::vector<edf_test::signal_fields> all;  // no annotation signal: all 512 are ordinary
+    for (int n = 0; n < TQEDF_MAX_SIGNALS; ++n) all.push_back(hostSignal("S" + std::to_string(n + 1)));
     const std::string path = testFilePath();
-    writeFileBytes(path, buildEdf(file));
+    writeFileBytes(path, builtBytes(hostFile(edf_test::file_kind::edf, all)));
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
     std::vector<unsigned char> signals(TQEDF_SIGNAL_BUFFER_BYTES + 16, untouched);
 
@@ -48,11 +38,8 @@ TEST(HostBuffers, TheSignalBufferTakesTheMostSignalsAFileMayHold)
 
 TEST(HostBuffers, FieldsKeepTheirPaddingAndEndInANul)
 {
-    BuiltFile file;
-    file.plus = false;
-    file.signals = {ordinary("EEG", "uV")};
     const std::string path = testFilePath();
-    writeFileBytes(path, buildEdf(file));
+    writeFileBytes(path, builtBytes(hostFile(edf_test::file_kind::edf, {hostSignal("EEG", 1, "uV")})));
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
     std::vector<unsigned char> signals(TQEDF_SIGNAL_BUFFER_BYTES);
     ASSERT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 0);
@@ -71,12 +58,11 @@ TEST(HostBuffers, FieldsKeepTheirPaddingAndEndInANul)
 
 TEST(HostBuffers, AnAnnotationTextIsAtMostTheBytesTheHeaderNames)
 {
-    BuiltFile file;
-    file.signals = {ordinary("Pressure"), annotationSignal(false, 400)};
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf_plus, {hostSignal("Pressure"), hostAnnotationSignal(400)});
     const std::string text(600, 'a');
-    file.annotations = [&text](int) { return "+0.5\x14" + text + "\x14" + std::string(1, '\0'); };
+    file.annotate(0, "+0.5\x14" + text + "\x14" + std::string(1, '\0'));
     const std::string path = testFilePath();
-    writeFileBytes(path, buildEdf(file));
+    writeFileBytes(path, builtBytes(file));
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
     std::vector<unsigned char> signals(TQEDF_SIGNAL_BUFFER_BYTES);
     ASSERT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 0);

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 #if defined(_WIN32)
 #  include <io.h>
@@ -200,4 +200,61 @@ std::string timeKeepingBytes(const std::string& onset)
     std::string bytes = onset + "\x14\x14";
     bytes.resize(114, '\0');
     return bytes;
+}
+
+edf_test::signal_fields hostSignal(const std::string& label, int samplesPerRecord, const std::string& unit)
+{
+    edf_test::signal_fields signal;
+    signal.label = label;
+    signal.transducer = "";
+    signal.unit = unit;
+    signal.physical_min = "-32768";
+    signal.physical_max = "32767";
+    signal.digital_min = "-32768";
+    signal.digital_max = "32767";
+    signal.prefiltering = "";
+    signal.samples_per_record = samplesPerRecord;
+    return signal;
+}
+
+edf_test::signal_fields hostAnnotationSignal(int samplesPerRecord)
+{
+    return edf_test::annotation_signal(edf_test::file_kind::edf_plus, samplesPerRecord);
+}
+
+edf_test::file_builder hostFile(edf_test::file_kind kind, std::vector<edf_test::signal_fields> signals, int64_t records)
+{
+    const bool plus = edf_test::is_plus(kind);
+    edf_test::file_builder file(kind);
+    file.patient(plus ? "X X X X" : "local patient")
+        .recording(plus ? "Startdate 05-MAR-2024 X X X" : "local recording")
+        .start("05.03.24", "14.30.00")
+        .records(records)
+        .signals(std::move(signals));
+    int64_t ordinary = 0;
+    for (int i = 0; i < file.signal_count(); ++i) {
+        if (file.signal(i).annotation) continue;
+        const int64_t first = 100 * ordinary++;
+        file.samples(i, [first](int64_t k) { return static_cast<int32_t>(first + k); });
+    }
+    return file;
+}
+
+std::string builtBytes(const edf_test::file_builder& file)
+{
+    const std::vector<uint8_t> bytes = file.bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string readableFileBytes(int64_t records)
+{
+    return builtBytes(hostFile(edf_test::file_kind::edf_plus, {hostSignal("EEG", 2), hostAnnotationSignal(30)}, records));
+}
+
+int32_t openReadableFile(const std::string& path, int64_t records)
+{
+    writeFileBytes(path, readableFileBytes(records));
+    edf_header header;
+    std::vector<edf_signal_info> infos(1);
+    return tqEdfOpenRead(path.c_str(), &header, infos.data());
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
+#include "support/edf_builder.h"
 #include "tqedf.h"
 
 // A path under the test's working directory, unique to the running test and `suffix`; any
@@ -81,3 +82,22 @@ private:
 std::string sampleBytes(const std::vector<int32_t>& values, int bytesPerSample);
 // The 114 annotation bytes of a data record without annotations.
 std::string timeKeepingBytes(const std::string& onset);
+
+// A signal of the files the interface tests read: physical limits equal to the digital ones
+// (-32768..32767), so that the values read are the digital values themselves; no transducer or
+// prefiltering.
+edf_test::signal_fields hostSignal(const std::string& label, int samplesPerRecord = 1, const std::string& unit = "uV");
+// The EDF+ annotation signal.
+edf_test::signal_fields hostAnnotationSignal(int samplesPerRecord);
+// A file for the interface tests to read: `signals` in file order, `records` data records of
+// 1 s from 05.03.24 14.30.00, the identification "X X X X" and "Startdate 05-MAR-2024 X X X"
+// in EDF+ ("local patient" and "local recording" in EDF); sample k of the n-th ordinary signal
+// is 100 n + k.
+edf_test::file_builder hostFile(edf_test::file_kind kind, std::vector<edf_test::signal_fields> signals,
+                                int64_t records = 1);
+// The builder's bytes, as writeFileBytes takes them.
+std::string builtBytes(const edf_test::file_builder& file);
+// A small EDF+ file to read: "EEG" of 2 samples per record and the annotation signal.
+std::string readableFileBytes(int64_t records = 1);
+// That file written to `path` and opened with tqEdfOpenRead: its result, the handle.
+int32_t openReadableFile(const std::string& path, int64_t records = 1);

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -57,13 +56,7 @@ TEST(OpenReadPosix, WhatIsNotARegularFileIsRefusedAtOnce)
     }
 
     // No handle was taken: the next file opened gets the first one.
-    const std::string readable = testFilePath("_readable");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(readable, buildEdf(built));
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    EXPECT_EQ(tqEdfOpenRead(readable.c_str(), &header, infos.data()), 0);
+    EXPECT_EQ(openReadableFile(testFilePath("_readable")), 0);
     EXPECT_EQ(tqEdfClose(0), 0);
 }
 

@@ -5,29 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
 namespace {
 
-BuiltSignal ordinary(const std::string& label, int samplesPerRecord)
-{
-    BuiltSignal signal;
-    signal.label = label;
-    signal.samplesPerRecord = samplesPerRecord;
-    return signal;
-}
-
 // Three ordinary signals with the annotation signal among them.
 std::string threeSignalFile()
 {
-    BuiltFile file;
-    file.records = 2;
-    file.signals = {ordinary("EEG", 4), annotationSignal(false, 30), ordinary("ECG", 2),
-                    ordinary("Resp", 1)};
-    file.annotations = [](int r) { return "+" + std::to_string(r) + ".5\x14" "Event\x14" + std::string(1, '\0'); };
-    return buildEdf(file);
+    edf_test::file_builder file = hostFile(
+        edf_test::file_kind::edf_plus,
+        {hostSignal("EEG", 4), hostAnnotationSignal(30), hostSignal("ECG", 2), hostSignal("Resp", 1)}, 2);
+    for (int r = 0; r < 2; ++r) file.annotate(r, "+" + std::to_string(r) + ".5\x14" "Event\x14" + std::string(1, '\0'));
+    return builtBytes(file);
 }
 
 constexpr unsigned char untouched = 0xAB;

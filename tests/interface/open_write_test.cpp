@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -275,13 +274,7 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
 {
     RunningRecording running;
     const std::string readPath = testFilePath("_read");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    const std::string readBytes = buildEdf(built);
-    writeFileBytes(readPath, readBytes);
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    ASSERT_EQ(tqEdfOpenRead(readPath.c_str(), &header, infos.data()), 1);
+    ASSERT_EQ(openReadableFile(readPath), 1);
 
     const std::string plainFile = testFilePath("_plain");
     writeFileBytes(plainFile, "x");
@@ -303,7 +296,7 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
         EXPECT_EQ(opened.log, "");
     }
     EXPECT_FALSE(fileExists(testFilePath("_dir/missing")));
-    EXPECT_EQ(readFileBytes(readPath), readBytes);  // not truncated
+    EXPECT_EQ(readFileBytes(readPath), readableFileBytes());  // not truncated
     EXPECT_EQ(readFileBytes(plainFile), "x");
 
     // 1100 bytes: more than a path may have.
@@ -319,21 +312,14 @@ TEST(OpenWrite, FilesThatCannotBeCreatedGiveTheEnginesCode)
 TEST(OpenWrite, AllHandlesInUseGiveTheEnginesCode)
 {
     RunningRecording running;  // handle 0
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    const std::string bytes = buildEdf(built);
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
     for (int32_t handle = 1; handle < 64; ++handle) {
-        const std::string path = testFilePath("_" + std::to_string(handle));
-        writeFileBytes(path, bytes);
-        ASSERT_EQ(tqEdfOpenRead(path.c_str(), &header, infos.data()), handle);
+        ASSERT_EQ(openReadableFile(testFilePath("_" + std::to_string(handle))), handle);
     }
     const std::string path = testFilePath("_65th");
     EXPECT_EQ(openWrite(path, 0, channels(1, 10.0f)).result, -4);
     EXPECT_FALSE(fileExists(path));
     // A file to read finds no handle either; the host's buffers stay as they are.
-    writeFileBytes(path, bytes);
+    writeFileBytes(path, readableFileBytes());
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES, 0xAB);
     std::vector<unsigned char> signals(TQEDF_SIGNAL_INFO_BYTES, 0xAB);
     EXPECT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), -1);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -14,12 +13,9 @@ namespace {
 // One record whose annotation signal holds the given TALs.
 void openWithAnnotations(const std::string& path, const std::string& tals)
 {
-    BuiltFile file;
-    BuiltSignal pressure;
-    pressure.label = "Pressure";
-    file.signals = {pressure, annotationSignal(false, 80)};
-    file.annotations = [tals](int) { return tals; };
-    writeFileBytes(path, buildEdf(file));
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf_plus, {hostSignal("Pressure"), hostAnnotationSignal(80)});
+    file.annotate(0, tals);
+    writeFileBytes(path, builtBytes(file));
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
     std::vector<unsigned char> signals(TQEDF_SIGNAL_INFO_BYTES);
     ASSERT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 0);

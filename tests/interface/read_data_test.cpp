@@ -4,37 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
 namespace {
 
-BuiltSignal ordinary(int samplesPerRecord)
-{
-    BuiltSignal signal;
-    signal.label = "S";
-    signal.samplesPerRecord = samplesPerRecord;
-    return signal;
-}
+edf_test::signal_fields ordinary(int samplesPerRecord) { return hostSignal("S", samplesPerRecord); }
 
-void openBuilt(const std::string& path, const BuiltFile& file)
+void openBuilt(const std::string& path, const edf_test::file_builder& file)
 {
-    writeFileBytes(path, buildEdf(file));
+    writeFileBytes(path, builtBytes(file));
     std::vector<unsigned char> general(TQEDF_GENERAL_BYTES);
     std::vector<unsigned char> signals(TQEDF_MAX_SIGNALS * TQEDF_SIGNAL_INFO_BYTES);
     ASSERT_EQ(tqEdfOpenRead(path.c_str(), general.data(), signals.data()), 0);
 }
 
 // A plain EDF file of two signals with 5 samples per record in 2 records: 10 frames.
-BuiltFile twoSignals()
-{
-    BuiltFile file;
-    file.plus = false;
-    file.records = 2;
-    file.signals = {ordinary(5), ordinary(5)};
-    return file;
-}
+edf_test::file_builder twoSignals() { return hostFile(edf_test::file_kind::edf, {ordinary(5), ordinary(5)}, 2); }
 
 TEST(ReadNextData, InterleavesWholeFramesAndIgnoresTheRest)
 {
@@ -57,15 +43,13 @@ TEST(ReadNextData, InterleavesWholeFramesAndIgnoresTheRest)
 
 TEST(ReadNextData, ConvertsDigitalToPhysicalValues)
 {
-    BuiltFile file;
-    file.plus = false;
-    BuiltSignal signal = ordinary(2);
-    signal.physicalMin = "-100";
-    signal.physicalMax = "100";
-    signal.digitalMin = -2048;
-    signal.digitalMax = 2047;
-    file.signals = {signal};
-    file.sample = [](int, int64_t k) { return k == 0 ? 2047 : -2048; };
+    edf_test::signal_fields signal = ordinary(2);
+    signal.physical_min = "-100";
+    signal.physical_max = "100";
+    signal.digital_min = "-2048";
+    signal.digital_max = "2047";
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf, {signal});
+    file.samples(0, [](int64_t k) { return k == 0 ? 2047 : -2048; });
     openBuilt(testFilePath(), file);
     double values[2] = {};
     EXPECT_EQ(tqEdfReadNextData(0, values, sizeof values), 2);
@@ -76,11 +60,7 @@ TEST(ReadNextData, ConvertsDigitalToPhysicalValues)
 
 TEST(ReadNextData, SignalsOfDifferentRatesAdvanceAlike)
 {
-    BuiltFile file;
-    file.plus = false;
-    file.records = 2;
-    file.signals = {ordinary(4), ordinary(2)};
-    openBuilt(testFilePath(), file);
+    openBuilt(testFilePath(), hostFile(edf_test::file_kind::edf, {ordinary(4), ordinary(2)}, 2));
     std::vector<double> buffer(6, -1.0);
     EXPECT_EQ(tqEdfReadNextData(0, buffer.data(), 48), 3);
     EXPECT_EQ(buffer, (std::vector<double>{0, 100, 1, 101, 2, 102}));
@@ -95,14 +75,11 @@ TEST(ReadNextData, SignalsOfDifferentRatesAdvanceAlike)
 TEST(ReadNextData, AFileShortenedAfterTheOpenGivesMinusOneAndMovesNoSignal)
 {
     const std::string path = testFilePath();
-    BuiltFile file;
-    file.plus = false;
-    file.records = 3;
     constexpr int perRecord = 100000;
-    file.signals = {ordinary(perRecord), ordinary(perRecord)};
-    file.sample = [](int s, int64_t k) { return static_cast<int32_t>(k % 1000 + 1000 * s); };
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf, {ordinary(perRecord), ordinary(perRecord)}, 3);
+    for (int s = 0; s < 2; ++s) file.samples(s, [s](int64_t k) { return static_cast<int32_t>(k % 1000 + 1000 * s); });
     openBuilt(path, file);
-    const std::string bytes = buildEdf(file);
+    const std::string bytes = builtBytes(file);
     std::vector<double> buffer(2 * perRecord, -1.0);
     const uint32_t frameBytes = 2 * sizeof(double);
     ASSERT_EQ(tqEdfReadNextData(0, buffer.data(), 3 * frameBytes), 3);
@@ -119,9 +96,7 @@ TEST(ReadNextData, AFileShortenedAfterTheOpenGivesMinusOneAndMovesNoSignal)
 
 TEST(ReadNextData, FileWithoutOrdinarySignalsHasNoFrame)
 {
-    BuiltFile file;
-    file.signals = {annotationSignal(false, 20)};
-    openBuilt(testFilePath(), file);
+    openBuilt(testFilePath(), hostFile(edf_test::file_kind::edf_plus, {hostAnnotationSignal(20)}));
     double buffer[4] = {};
     EXPECT_EQ(tqEdfReadNextData(0, buffer, sizeof buffer), -2);
     EXPECT_EQ(tqEdfClose(0), 0);

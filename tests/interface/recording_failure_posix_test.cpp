@@ -2,18 +2,16 @@
 // that fills up, as a host meets them (Linux only).
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_mount.h"
 #include "tqedf.h"
 
@@ -39,39 +37,9 @@ TEST(RecordingFailure, AFolderThatMayNotBeWrittenGivesNoFile)
     EXPECT_EQ(tqEdfWriteData(0, std::vector<int32_t>(10).data(), 40), -1);  // no recording runs
 
     // No handle was taken: the next file opened gets the first one.
-    const std::string readable = testFilePath("_readable");
-    BuiltFile built;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(readable, buildEdf(built));
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    EXPECT_EQ(tqEdfOpenRead(readable.c_str(), &header, infos.data()), 0);
+    EXPECT_EQ(openReadableFile(testFilePath("_readable")), 0);
     EXPECT_EQ(tqEdfClose(0), 0);
 }
-
-// Lowers the process's file-size limit for one test; writes beyond it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 // Every call that completes a record the file cannot take says so with -1; the frames are
 // taken all the same, so the records keep their place in time. The close releases the handle.
@@ -90,7 +58,7 @@ TEST(RecordingFailure, RecordsTheFileCannotTakeGiveMinusOne)
         const std::vector<int32_t> frames(4500, 7);  // a record and a half
         const size_t record = size_t(3000 * c.sampleBytes + 114);
         {
-            FileSizeLimit limit(768 + record + 100);  // the header of two signals, then record 0
+            file_size_limit limit(768 + record + 100);  // the header of two signals, then record 0
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 3000 * 4), 0);  // record 0 fits
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 4500 * 4), -1);  // record 1 does not
             EXPECT_EQ(tqEdfWriteData(0, frames.data(), 1499 * 4), 0);   // no record completed

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -77,13 +76,7 @@ TEST(SameFile, ARecordingIsRefusedASecondHandleAndGoesOn)
 TEST(SameFile, AFileBeingReadIsRefusedASecondHandleAndStaysCurrent)
 {
     const std::string folder = testFolder("_folder");
-    BuiltFile built;
-    built.records = 2;
-    built.signals = {BuiltSignal{"EEG", 2}, annotationSignal(false, 30)};
-    writeFileBytes(folder + "/read.edf", buildEdf(built));
-    edf_header header;
-    std::vector<edf_signal_info> infos(1);
-    ASSERT_EQ(tqEdfOpenRead((folder + "/read.edf").c_str(), &header, infos.data()), 0);
+    ASSERT_EQ(openReadableFile(folder + "/read.edf", 2), 0);
 
     expectRefusedUnderEveryOtherName(folder, "read.edf");
 

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "edf_builder.h"
 #include "host_support.h"
 #include "tqedf.h"
 
@@ -19,13 +18,13 @@ constexpr int recordChannels = 3;
 constexpr int recordRate = 100;
 constexpr int recordFrames = 60 * recordRate;
 
-BuiltFile fileToRead()
+edf_test::file_builder fileToRead()
 {
-    BuiltFile file;
-    file.records = readRecords;
-    file.signals = {BuiltSignal{"A", readRate}, BuiltSignal{"B", readRate}, annotationSignal(false, 30)};
-    file.sample = [](int s, int64_t k) { return static_cast<int32_t>((k * 7 + s * 1000) % 30000); };
-    file.annotations = [](int r) { return "+" + std::to_string(r) + ".5\x14" "mark\x14" + std::string(1, '\0'); };
+    edf_test::file_builder file = hostFile(edf_test::file_kind::edf_plus,
+                                           {hostSignal("A", readRate), hostSignal("B", readRate), hostAnnotationSignal(30)},
+                                           readRecords);
+    for (int s = 0; s < 2; ++s) file.samples(s, [s](int64_t k) { return static_cast<int32_t>((k * 7 + s * 1000) % 30000); });
+    for (int r = 0; r < readRecords; ++r) file.annotate(r, "+" + std::to_string(r) + ".5\x14" "mark\x14" + std::string(1, '\0'));
     return file;
 }
 
@@ -90,7 +89,7 @@ void record(int32_t handle, std::vector<std::string>* faults)
 TEST(Threads, OneThreadRecordsWhileAnotherReads)
 {
     const std::string readPath = testFilePath("_read");
-    writeFileBytes(readPath, buildEdf(fileToRead()));
+    writeFileBytes(readPath, builtBytes(fileToRead()));
     const std::string recordPath = testFilePath("_recorded");
     // The reader's first open takes handle 0 before the recording is created: the recording's
     // handle is then known to be 1, the lowest free one.
@@ -133,12 +132,10 @@ TEST(Threads, HandlesOpenedFromSeveralThreadsStayApart)
     constexpr int threadCount = 4;
     std::vector<std::string> paths;
     for (int t = 0; t < threadCount; ++t) {
-        BuiltFile file;
-        file.records = 3;
-        file.signals = {BuiltSignal{"A", 2}, annotationSignal(false, 30)};
-        file.annotations = [t](int) { return "+0.5\x14" "file " + std::to_string(t) + "\x14" + std::string(1, '\0'); };
+        edf_test::file_builder file = hostFile(edf_test::file_kind::edf_plus, {hostSignal("A", 2), hostAnnotationSignal(30)}, 3);
+        for (int r = 0; r < 3; ++r) file.annotate(r, "+0.5\x14" "file " + std::to_string(t) + "\x14" + std::string(1, '\0'));
         paths.push_back(testFilePath("_" + std::to_string(t)));
-        writeFileBytes(paths.back(), buildEdf(file));
+        writeFileBytes(paths.back(), builtBytes(file));
     }
     std::vector<std::vector<std::string>> faults(threadCount);
     std::vector<std::thread> threads;

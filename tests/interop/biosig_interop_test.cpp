@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/format/number_text.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
-#include "engine/number_parse.h"
 #include "interop/biosig_reader.h"
 #include "support/edf_builder.h"
 #include "support/reader.h"

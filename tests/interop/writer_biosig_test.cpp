@@ -9,12 +9,9 @@
 
 #include "engine/close_handle.h"
 #include "engine/result_codes.h"
-#include "engine/write/annotation_queue.h"
-#include "engine/write/data_records.h"
-#include "engine/write/open_write.h"
-#include "engine/write/signal_setters.h"
 #include "interop/biosig_reader.h"
 #include "interop/mne_reader.h"
+#include "support/engine_recording.h"
 #include "support/file_traits.h"
 #include "support/written_file.h"
 
@@ -62,38 +59,31 @@ template <typename Family>
 std::vector<std::vector<double>> write_recording(const scratch_path& path, const Recording& recording,
                                                  const std::vector<Annotation>& dropped = {})
 {
-    const int count = static_cast<int>(recording.signals.size());
-    const int handle = edf_open_for_writing(path.c_str(), Family::write_type, count);
-    EXPECT_GE(handle, 0);
-    for (int s = 0; s < count; ++s) {
-        const Signal& signal = recording.signals[static_cast<size_t>(s)];
-        EXPECT_EQ(edf_set_samplefrequency(handle, s, signal.samples_per_record), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, s, signal.digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, s, signal.digital_min), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, s, signal.digital_max), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, s, signal.digital_min), 0);
-        EXPECT_EQ(edf_set_label(handle, s, signal.label.c_str()), 0);
-        EXPECT_EQ(edf_set_physical_dimension(handle, s, "mmHg"), 0);
+    edf_test::engine_recording engine{Family::write_type, {}, recording.duration_units, false};
+    for (const Signal& signal : recording.signals) {
+        engine.signals.push_back({signal.label, signal.samples_per_record, signal.digital_min, signal.digital_max,
+                                  static_cast<double>(signal.digital_min), static_cast<double>(signal.digital_max), "mmHg"});
     }
-    EXPECT_EQ(edf_set_datarecord_duration(handle, recording.duration_units), 0);
+    const int handle = engine.open(path.str());
+    EXPECT_GE(handle, 0);
+    // Values beyond the range reach the file clamped: the first of each block is INT32_MAX.
+    const auto value = [&recording](int s, int64_t k) {
+        const Signal& signal = recording.signals[static_cast<size_t>(s)];
+        return k % signal.samples_per_record == 0 ? INT32_MAX : sample_value(static_cast<size_t>(s), static_cast<size_t>(k), signal);
+    };
+    for (int r = 0; r < recording.records; ++r) EXPECT_EQ(engine.put_record(handle, r, value), 0);
     std::vector<std::vector<double>> written(recording.signals.size());
-    for (int r = 0; r < recording.records; ++r) {
-        for (size_t s = 0; s < recording.signals.size(); ++s) {
-            const Signal& signal = recording.signals[s];
-            std::vector<int32_t> block;
-            for (int i = 0; i < signal.samples_per_record; ++i) block.push_back(sample_value(s, written[s].size() + block.size(), signal));
-            std::vector<int32_t> clamped = block;
-            block[0] = INT32_MAX;  // values beyond the range reach the file clamped
-            clamped[0] = signal.digital_max;
-            EXPECT_EQ(edf_put_digital_samples(handle, block.data()), 0);
-            written[s].insert(written[s].end(), clamped.begin(), clamped.end());
+    for (size_t s = 0; s < recording.signals.size(); ++s) {
+        const Signal& signal = recording.signals[s];
+        for (int64_t k = 0; k < int64_t{recording.records} * signal.samples_per_record; ++k) {
+            written[s].push_back(k % signal.samples_per_record == 0 ? signal.digital_max : value(static_cast<int>(s), k));
         }
     }
-    std::vector<Annotation> queued = recording.annotations;
-    queued.insert(queued.end(), dropped.begin(), dropped.end());
-    for (const Annotation& a : queued) {
-        EXPECT_EQ(edf_queue_annotation(handle, units(a.onset), a.duration < 0 ? -1 : units(a.duration), a.text.c_str()), 0);
+    std::vector<edf_test::engine_annotation> queued;
+    for (const std::vector<Annotation>* list : {&recording.annotations, &dropped}) {
+        for (const Annotation& a : *list) queued.push_back({units(a.onset), a.duration < 0 ? -1 : units(a.duration), a.text});
     }
+    engine.queue(handle, queued);
     EXPECT_EQ(edf_close_handle(handle), dropped.empty() ? 0 : edf_error_annotations_dropped);
     return written;
 }

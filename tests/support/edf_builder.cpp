@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <random>
+#include <sstream>
 #include <stdexcept>
-
-#include "engine/number_parse.h"
 
 namespace edf_test {
 
@@ -32,6 +32,17 @@ std::function<int32_t(int64_t)> default_digital(int index, int32_t low, int32_t 
         const int64_t step = (k * 7919 + int64_t{index} * 104729 + 12345) % span;
         return static_cast<int32_t>(low + step);
     };
+}
+
+// A number text as a reader takes it, whatever the locale: the file's own texts, parsed apart
+// from the engine that is being tested.
+double number_of(const std::string& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return value;
 }
 
 }  // namespace
@@ -118,8 +129,13 @@ signal_fields& file_builder::signal(int index) { return signals_.at(static_cast<
 
 signal_fields file_builder::annotation_signal(int samples_per_record) const
 {
+    return edf_test::annotation_signal(kind_, samples_per_record);
+}
+
+signal_fields annotation_signal(file_kind kind, int samples_per_record)
+{
     signal_fields fields;
-    fields.label = is_bdf(kind_) ? "BDF Annotations" : "EDF Annotations";
+    fields.label = is_bdf(kind) ? "BDF Annotations" : "EDF Annotations";
     fields.transducer = "";
     fields.unit = "";
     fields.physical_min = "-1";
@@ -144,12 +160,18 @@ int32_t file_builder::digital_high() const { return is_bdf(kind_) ? 8388607 : 32
 double file_builder::physical(int index, int32_t digital) const
 {
     const signal_fields& fields = signals_.at(static_cast<size_t>(index));
-    // The engine's own conversion: never the locale.
-    const double pmin = edf_text_to_double(fields.physical_min.c_str());
-    const double pmax = edf_text_to_double(fields.physical_max.c_str());
-    const double dmin = fields.digital_min.empty() ? digital_low() : edf_text_to_double(fields.digital_min.c_str());
-    const double dmax = fields.digital_max.empty() ? digital_high() : edf_text_to_double(fields.digital_max.c_str());
+    const double pmin = number_of(fields.physical_min);
+    const double pmax = number_of(fields.physical_max);
+    const double dmin = fields.digital_min.empty() ? digital_low() : number_of(fields.digital_min);
+    const double dmax = fields.digital_max.empty() ? digital_high() : number_of(fields.digital_max);
     return pmin + (digital - dmin) * (pmax - pmin) / (dmax - dmin);
+}
+
+std::vector<double> file_builder::physical_values(int index, int64_t from, int64_t count) const
+{
+    std::vector<double> values;
+    for (int64_t k = from; k < from + count; ++k) values.push_back(physical(index, digital(index, k)));
+    return values;
 }
 
 file_builder& file_builder::annotate(int64_t record, std::string tals, int annotation_signal)

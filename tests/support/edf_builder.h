@@ -1,5 +1,7 @@
-// A small builder of EDF, EDF+, BDF and BDF+ files for tests, fuzz seeds and benchmarks.
-// Its defaults make a valid file; a case states only what it changes. Portable C++17.
+// A small builder of EDF, EDF+, BDF and BDF+ files for the engine, interface and tool tests, fuzz
+// seeds and benchmarks. It writes every byte itself, never through the library, so that what the
+// reader makes of a file is judged against bytes the writer did not make. Its defaults make a
+// valid file; a case states only what it changes. Portable C++17.
 //
 //   edf_test::file_builder file(edf_test::file_kind::bdf_plus);
 //   file.records(3).annotate(1, edf_test::tal("+1.5", {"Stim"}, "2"));
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace edf_test {
 
@@ -40,6 +42,9 @@ struct signal_fields {
     std::string reserved;
     bool annotation = false;  // the record bytes of this signal hold TALs instead of samples
 };
+
+// An annotation signal for this kind: its label, blank transducer and prefiltering.
+signal_fields annotation_signal(file_kind kind, int samples_per_record = 30);
 
 class file_builder {
 public:
@@ -67,6 +72,9 @@ public:
     int32_t digital(int index, int64_t k) const;
     // The physical value the reader should return for a digital value of signal `index`.
     double physical(int index, int32_t digital) const;
+    // The physical values the reader should return for samples `from` to from + count - 1 of
+    // file signal `index`.
+    std::vector<double> physical_values(int index, int64_t from, int64_t count) const;
 
     // TALs appended after the time-keeping TAL (annotation signal 0) or alone (signal 1, 2...).
     file_builder& annotate(int64_t record, std::string tals, int annotation_signal = 0);

@@ -7,9 +7,6 @@
 
 #include "engine/close_handle.h"
 #include "engine/read/open_read.h"
-#include "engine/write/data_records.h"
-#include "engine/write/open_write.h"
-#include "engine/write/signal_setters.h"
 #include "support/reader.h"
 #include "support/written_file.h"
 
@@ -34,32 +31,23 @@ int32_t known_recording::sample(int64_t record, int signal, int index) const
     return static_cast<int32_t>(mixed % span + digital_min);
 }
 
-int known_recording::open(const std::string& path) const
+engine_recording known_recording::plan() const
 {
-    const int count = static_cast<int>(samples_per_record.size());
-    const int handle = edf_open_for_writing(path.c_str(), file_type, count);
-    if (handle < 0) return handle;
-    for (int s = 0; s < count; ++s) {
-        EXPECT_EQ(edf_set_samplefrequency(handle, s, samples_per_record[static_cast<size_t>(s)]), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, s, digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, s, digital_min), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, s, digital_max), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, s, digital_min), 0);
-        EXPECT_EQ(edf_set_label(handle, s, ("S" + std::to_string(s)).c_str()), 0);
+    engine_recording plan{file_type, {}};
+    for (size_t s = 0; s < samples_per_record.size(); ++s) {
+        plan.signals.push_back({"S" + std::to_string(s), samples_per_record[s], digital_min, digital_max,
+                                static_cast<double>(digital_min), static_cast<double>(digital_max), ""});
     }
-    pin_start(handle);
-    return handle;
+    return plan;
 }
+
+int known_recording::open(const std::string& path) const { return plan().open(path); }
 
 int known_recording::put_record(int handle, int64_t record) const
 {
-    for (size_t s = 0; s < samples_per_record.size(); ++s) {
-        std::vector<int32_t> block(static_cast<size_t>(samples_per_record[s]));
-        for (size_t i = 0; i < block.size(); ++i) block[i] = sample(record, static_cast<int>(s), static_cast<int>(i));
-        const int result = edf_put_digital_samples(handle, block.data());
-        if (result != 0) return result;
-    }
-    return 0;
+    return plan().put_record(handle, record, [this, record](int signal, int64_t k) {
+        return sample(record, signal, static_cast<int>(k - record * samples_per_record[static_cast<size_t>(signal)]));
+    });
 }
 
 std::vector<double> known_recording::samples_of(int signal, int64_t records) const

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_recording.h"
 #include "support/file_traits.h"
 
 namespace edf_test {
@@ -33,8 +34,10 @@ struct known_recording {
     // Sample `index` of signal `signal` in data record `record`, spread over the digital range.
     int32_t sample(int64_t record, int signal, int index) const;
 
-    // Creates the file; physical limits equal the digital ones, so that every reader's
-    // physical values are the digital values themselves. The handle (negative on failure).
+    // The recording as the engine is given it: signals "S0", "S1", ... whose physical limits
+    // equal the digital ones, so that every reader's physical values are the digital values.
+    engine_recording plan() const;
+    // Creates the file: the handle (negative on failure).
     int open(const std::string& path) const;
     // Hands data record `record` to the engine signal by signal: 0, or the first failure.
     int put_record(int handle, int64_t record) const;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/file_type.h"
+#include "engine/format/file_type.h"
 #include "engine/read/diagnostic.h"
 #include "engine/result_codes.h"
 #include "support/edf_builder.h"

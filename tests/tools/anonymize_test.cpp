@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "interop/biosig_reader.h"
 #include "interop/mne_reader.h"
 #include "support/edf_builder.h"

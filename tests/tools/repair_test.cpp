@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/close_handle.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
 #include "interop/biosig_reader.h"

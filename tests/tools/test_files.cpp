@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "engine/close_handle.h"
-#include "engine/write/data_records.h"
-#include "engine/write/open_write.h"
-#include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "tools/tool_process.h"
 
 void record_demo(const std::string& path, const std::vector<std::string>& arguments)
@@ -22,46 +20,27 @@ void record_demo(const std::string& path, const std::vector<std::string>& argume
 
 void write_two_rate_file(const std::string& path)
 {
-    int handle = edf_open_for_writing(path.c_str(), 1, 2);
+    const edf_test::engine_recording recording{
+        1, {{"Fast", 4, -32768, 32767, -32768.0, 32767.0, "uV"}, {"Slow", 3, -32768, 32767, -32768.0, 32767.0, "uV"}}, 100000,
+        false};
+    const int handle = recording.open(path);
     ASSERT_GE(handle, 0);
-    const int per_record[] = {4, 3};
-    const char* labels[] = {"Fast", "Slow"};
-    for (int s = 0; s < 2; ++s) {
-        ASSERT_EQ(edf_set_samplefrequency(handle, s, per_record[s]), 0);
-        ASSERT_EQ(edf_set_physical_maximum(handle, s, 32767), 0);
-        ASSERT_EQ(edf_set_physical_minimum(handle, s, -32768), 0);
-        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
-        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
-        ASSERT_EQ(edf_set_label(handle, s, labels[s]), 0);
-        ASSERT_EQ(edf_set_physical_dimension(handle, s, "uV"), 0);
-    }
-    ASSERT_EQ(edf_set_datarecord_duration(handle, 100000), 0);
-    for (int32_t record = 0; record < 2; ++record) {
-        int32_t fast[4], slow[3];
-        for (int32_t i = 0; i < 4; ++i) fast[i] = record * 4 + i;
-        for (int32_t i = 0; i < 3; ++i) slow[i] = 10 + record * 3 + i;
-        ASSERT_EQ(edf_put_digital_samples(handle, fast), 0);
-        ASSERT_EQ(edf_put_digital_samples(handle, slow), 0);
-    }
+    // Fast gives 0, 1, 2, ... and Slow 10, 11, 12, ...
+    const auto value = [](int signal, int64_t k) { return static_cast<int32_t>(signal == 0 ? k : 10 + k); };
+    for (int32_t record = 0; record < 2; ++record) ASSERT_EQ(recording.put_record(handle, record, value), 0);
     ASSERT_EQ(edf_close_handle(handle), 0);
 }
 
 void write_long_file(const std::string& path, int records)
 {
     constexpr int signals = 8, rate = 1000;
-    int handle = edf_open_for_writing(path.c_str(), 1, signals);
+    const edf_test::engine_recording recording{
+        1, std::vector<edf_test::engine_signal>(signals, {"", rate, -32768, 32767, -3276.8, 3276.7, ""}), 0, false};
+    const int handle = recording.open(path);
     ASSERT_GE(handle, 0);
-    for (int s = 0; s < signals; ++s) {
-        ASSERT_EQ(edf_set_samplefrequency(handle, s, rate), 0);
-        ASSERT_EQ(edf_set_physical_maximum(handle, s, 3276.7), 0);
-        ASSERT_EQ(edf_set_physical_minimum(handle, s, -3276.8), 0);
-        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
-        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
-    }
-    std::vector<int32_t> ramp(rate);
-    for (int i = 0; i < rate; ++i) ramp[static_cast<size_t>(i)] = i * 13 - 6500;
-    for (int record = 0; record < records; ++record)
-        for (int s = 0; s < signals; ++s) ASSERT_EQ(edf_put_digital_samples(handle, ramp.data()), 0);
+    // Every record of every signal the same ramp.
+    const auto ramp = [](int, int64_t k) { return static_cast<int32_t>(k % rate * 13 - 6500); };
+    for (int record = 0; record < records; ++record) ASSERT_EQ(recording.put_record(handle, record, ramp), 0);
     ASSERT_EQ(edf_close_handle(handle), 0);
 }
 

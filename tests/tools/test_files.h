@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 // `edftool record PATH ARGUMENTS...`; fails the test when it does not succeed.
 void record_demo(const std::string& path, const std::vector<std::string>& arguments);

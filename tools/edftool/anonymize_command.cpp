@@ -14,7 +14,7 @@
 #include "edftool/recording.h"
 #include "edftool/staged_output.h"
 #include "edftool/tool_error.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 

@@ -5,24 +5,15 @@
 
 #include "edftool/recording.h"
 #include "edftool/tool_error.h"
-#include "engine/header_layout.h"
+#include "engine/format/dates.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 
-// The header's two-digit year: 85 to 99 are 1985 to 1999, 00 to 84 are 2000 to 2084.
-constexpr int64_t first_year = 1985, last_year = 2084;
 // The placeholder for an unknown start date; "Startdate X" says the same in EDF+.
-constexpr calendar_date unknown_start{1985, 1, 1};
+constexpr calendar_date unknown_start{edf_first_two_digit_year, 1, 1};
 constexpr char startdate_word[] = "Startdate ";
 constexpr size_t startdate_length = sizeof startdate_word - 1;
-constexpr size_t plus_date_length = 11;  // dd-MMM-yyyy
-
-std::string two_digits(int64_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", static_cast<int>(value % 100));
-    return text;
-}
 
 std::string iso_date(calendar_date date)
 {
@@ -38,24 +29,19 @@ void put_field(std::string& fixed, edf_fixed_field field, const std::string& tex
     fixed.replace(static_cast<size_t>(field.offset), width, text + std::string(width - text.size(), ' '));
 }
 
-bool digits(const std::string& text)
-{
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return !text.empty();
-}
-
 // An EDF+ date, dd-MMM-yyyy, read back; nothing when `text` is not one.
 std::optional<calendar_date> plus_date(const std::string& text)
 {
-    if (text.size() != plus_date_length || text[2] != '-' || text[6] != '-') return std::nullopt;
-    const std::string day = text.substr(0, 2), year = text.substr(7, 4);
-    const int month = month_number(text.substr(3, 3));
-    if (!digits(day) || !digits(year) || month == 0 || std::stoi(day) < 1 || std::stoi(day) > 31) return std::nullopt;
-    return calendar_date{std::stoll(year), month, std::stoi(day)};
+    edf_plus_date date{};
+    if (text.size() != edf_plus_date_width || !edf_read_plus_date(text.c_str(), &date)) return std::nullopt;
+    return calendar_date{date.year, date.month, date.day};
 }
 
-std::string plus_date_text(calendar_date date) { return two_digits(date.day) + "-" + month_name(date.month) + "-" + std::to_string(date.year); }
+std::string plus_date_text(calendar_date date)
+{
+    char text[edf_plus_date_text_size];
+    return std::string(text, static_cast<size_t>(edf_format_plus_date(text, {date.day, date.month, static_cast<int>(date.year)})));
+}
 
 calendar_date moved(calendar_date date, int days) { return date_from_days(days_from_date(date) + days); }
 
@@ -94,7 +80,7 @@ calendar_date new_start(const recording& file, const anonymize_options& how)
     if (how.start_placeholder) return unknown_start;
     if (!how.shift_days) return start;
     const calendar_date to = moved(start, *how.shift_days);
-    if (to.year < first_year || to.year > last_year)
+    if (to.year < edf_first_two_digit_year || to.year > edf_last_two_digit_year)
         throw usage_error(shift_words(*how.shift_days) + " " + iso_date(start) + " to " + iso_date(to) +
                           ", but the header's two-digit year holds 1985 to 2084 only");
     return to;
@@ -111,7 +97,8 @@ anonymized_header anonymize_fixed_header(const std::string& fixed, const recordi
     const std::string recording_field = fixed.substr(static_cast<size_t>(edf_field_recording.offset),
                                                      static_cast<size_t>(edf_field_recording.width));
     put_field(out.fixed, edf_field_recording, new_recording_field(recording_field, plus, how));
-    put_field(out.fixed, edf_field_start_date,
-              two_digits(out.start.day) + "." + two_digits(out.start.month) + "." + two_digits(out.start.year));
+    char date[edf_dotted_text_size];
+    edf_format_dotted(date, {out.start.day, out.start.month, static_cast<int>(out.start.year % 100)});
+    put_field(out.fixed, edf_field_start_date, date);
     return out;
 }

@@ -2,8 +2,6 @@
 
 namespace {
 
-const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 // Whole-number division rounded down, also for negative days.
 int64_t floor_div(int64_t value, int64_t divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
 
@@ -32,13 +30,4 @@ calendar_date date_from_days(int64_t days)
     const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
     const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
     return calendar_date{year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
-const char* month_name(int month) { return month >= 1 && month <= 12 ? month_names[month - 1] : nullptr; }
-
-int month_number(const std::string& name)
-{
-    for (int month = 1; month <= 12; ++month)
-        if (name == month_names[month - 1]) return month;
-    return 0;
 }

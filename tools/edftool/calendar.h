@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct calendar_date {
     int64_t year;
@@ -14,8 +13,3 @@ struct calendar_date {
 // Days from 1970-01-01 (day 0); a day beyond its month's end counts on into the next month.
 int64_t days_from_date(calendar_date date);
 calendar_date date_from_days(int64_t days);
-
-// "JAN" .. "DEC", the month names of EDF+ dates; null outside 1..12.
-const char* month_name(int month);
-// 1..12 for "JAN" .. "DEC" (upper case, as EDF+ writes them), 0 for anything else.
-int month_number(const std::string& name);

@@ -8,7 +8,7 @@
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/file_offset.h"
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 
 namespace {
 
@@ -24,10 +24,9 @@ bool never_closed(const std::string& path)
 {
     std::string unopened;
     file_ptr stream = open_input(path, &unopened);
-    char count[edf_field_record_count.width] = {};
+    unsigned char count[edf_field_record_count.width] = {};
     return stream && edf_seek(stream.get(), edf_field_record_count.offset, SEEK_SET) == 0 &&
-           std::fread(count, 1, sizeof count, stream.get()) == sizeof count &&
-           trim_right(std::string(count, sizeof count)) == "-1";
+           std::fread(count, 1, sizeof count, stream.get()) == sizeof count && edf_is_unknown_record_count(count);
 }
 
 // For a recording whose host stopped before closing it: what repair can do with it.

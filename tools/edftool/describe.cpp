@@ -5,6 +5,8 @@
 #include "edftool/calendar.h"
 #include "edftool/recording.h"
 #include "edftool/text_output.h"
+#include "engine/format/file_type.h"
+#include "engine/records.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ std::string start_text(const recording& file)
 std::string iso_start_text(const recording& file)
 {
     const edf_header& h = file.header();
-    constexpr int64_t ticks_per_second = 10000000, seconds_per_day = 86400;
+    constexpr int64_t ticks_per_second = edf_ticks_per_second, seconds_per_day = 86400;
     // The start as ticks from 1970-01-01 00:00:00, the fraction (which may be negative) added.
     const int64_t day = days_from_date(calendar_date{h.start_year, h.start_month, h.start_day});
     const int64_t second_of_day = (int64_t{h.start_hour} * 60 + h.start_minute) * 60 + h.start_second;
@@ -56,7 +58,7 @@ std::string iso_start_text(const recording& file)
 
 std::string type_text(const recording& file)
 {
-    bool bdf = file.header().file_kind >= 2;
+    const bool bdf = edf_type_is_bdf(file.header().file_kind);
     return file.type_name() + (bdf ? " (24-bit samples)" : " (16-bit samples)");
 }
 

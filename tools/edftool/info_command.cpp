@@ -10,6 +10,7 @@
 #include "edftool/recording.h"
 #include "edftool/table.h"
 #include "edftool/text_output.h"
+#include "engine/format/file_type.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::string json_report(const recording& file)
     nlohmann::ordered_json out;
     out["file"] = file.path();
     out["type"] = file.type_name();
-    out["bits_per_sample"] = h.file_kind >= 2 ? 24 : 16;
+    out["bits_per_sample"] = edf_type_is_bdf(h.file_kind) ? 24 : 16;
     out["start"] = iso_start_text(file);
     out["start_fraction_seconds"] = ticks_to_seconds(h.start_fraction);
     out["record_duration_seconds"] = file.record_seconds();

@@ -14,10 +14,10 @@
 #include "edftool/output_target.h"
 #include "edftool/progress_bar.h"
 #include "edftool/recording.h"
-#include "edftool/result_text.h"
 #include "edftool/staged_output.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
+#include "engine/result_codes.h"
 #include "tqedf.h"
 
 namespace {
@@ -94,6 +94,13 @@ std::string verify(const record_options& options, const std::string& path)
            count_text(file.header().annotation_count, "annotation") + "\n";
 }
 
+// tqEdfOpenWrite's own -20 says that the set-up cannot be recorded; its other codes are the engine's.
+std::string open_write_words(int32_t code)
+{
+    if (code == -20) return "the channel set-up cannot be recorded (result -20)";
+    return edf_result_text(code);
+}
+
 }  // namespace
 
 int run_record(const record_options& options)
@@ -111,7 +118,7 @@ int run_record(const record_options& options)
     // The library writes the temporary by its path, as a host names its file.
     const int32_t opened =
         tqEdfOpenWrite(out.temporary_path().c_str(), options.bdf, static_cast<uint32_t>(options.channels), channels.data());
-    if (opened < 0) throw tool_error("the library cannot record " + options.output + ": " + result_text(opened));
+    if (opened < 0) throw tool_error("the library cannot record " + options.output + ": " + open_write_words(opened));
     try {
         stream_frames(options, channels, frames);
     } catch (...) {
@@ -119,7 +126,7 @@ int run_record(const record_options& options)
         throw;
     }
     const int32_t closed = tqEdfClose(recorder_handle);
-    if (closed < 0) throw tool_error("the library could not finish " + options.output + ": " + result_text(closed));
+    if (closed < 0) throw tool_error("the library could not finish " + options.output + ": " + edf_result_text(closed));
     const std::string summary = verify(options, out.temporary_path());
     out.commit();
     write_stdout(summary);

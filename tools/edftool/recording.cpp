@@ -7,6 +7,8 @@
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/close_handle.h"
+#include "engine/format/file_type.h"
+#include "engine/format/sample_codec.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
@@ -37,7 +39,7 @@ double recording::sample_rate(int n) const
 double recording::step(int n) const
 {
     const edf_signal_info& s = signal(n);
-    return (s.physical_max - s.physical_min) / (static_cast<double>(s.digital_max) - s.digital_min);
+    return edf_value_scale(s.physical_min, s.physical_max, s.digital_min, s.digital_max);
 }
 
 sample_clock recording::clock(int n) const
@@ -53,9 +55,8 @@ double recording::end_seconds() const
 
 std::string recording::type_name() const
 {
-    static const char* const names[] = {"EDF", "EDF+", "BDF", "BDF+"};
-    int kind = header_->file_kind;
-    return kind >= 0 && kind <= 3 ? names[kind] : "?";
+    const char* name = edf_type_name(header_->file_kind);
+    return name != nullptr ? name : "?";
 }
 
 int recording::annotation_count() const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "edftool/sample_clock.h"
+#include "engine/format/file_type.h"
 #include "engine/records.h"
 
 class recording {
@@ -30,7 +31,7 @@ public:
     // Seconds from the header's start time to the end of the last data record.
     double end_seconds() const;
     std::string type_name() const;
-    bool is_plus() const { return header_->file_kind == 1 || header_->file_kind == 3; }
+    bool is_plus() const { return edf_type_is_plus(header_->file_kind); }
 
     int annotation_count() const;
     edf_annotation annotation(int index) const;

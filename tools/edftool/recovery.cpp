@@ -23,10 +23,10 @@
 #include "edftool/tool_error.h"
 #include "engine/close_handle.h"
 #include "engine/file_offset.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
-#include "engine/number_format.h"
 #include "engine/read/annotation_list.h"
+#include "engine/read/header_check.h"
 #include "engine/read/header_steps.h"
 #include "engine/read/open_read.h"
 #include "engine/read/record_annotations.h"
@@ -36,10 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record count a writer leaves in the header until the close puts the real one there.
-constexpr char unknown_count[] = "-1      ";
-// The largest count the 8-character field holds.
-constexpr int64_t largest_count = 99999999;
 
 struct record_freer {
     void operator()(edf_file* file) const { edf_free_record(file); }
@@ -64,23 +60,31 @@ bool read_at(std::FILE* stream, int64_t offset, unsigned char* buffer, size_t si
     return edf_seek(stream, offset, SEEK_SET) == 0 && std::fread(buffer, 1, size, stream) == size;
 }
 
+// The start of the file, as much of it as a header can take.
+std::vector<unsigned char> read_header(std::FILE* stream)
+{
+    std::vector<unsigned char> bytes(edf_largest_header_bytes);
+    const size_t got = edf_seek(stream, 0, SEEK_SET) == 0 ? std::fread(bytes.data(), 1, bytes.size(), stream) : 0;
+    bytes.resize(got);
+    return bytes;
+}
+
 std::string field_text(const unsigned char* fixed, edf_fixed_field field)
 {
     return trim_right(std::string(reinterpret_cast<const char*>(fixed) + field.offset, static_cast<size_t>(field.width)));
 }
 
-// The header steps of the reader, in the reader's order, on the header as it is on disk except
-// for the record count, which must read "-1". Fills `file` (with its signal array) or returns
-// why not; `refusal` is the reader's reason for refusing the file as it stands.
-std::string judge_header(std::FILE* stream, std::vector<unsigned char>& header, edf_file* file,
-                         const std::string& refusal)
+// The reader's header check, with a record count that must read "-1": first on the fixed header
+// alone, so that a file that is no recording stopped before close is told so, then on the whole
+// header. Fills `file` (with its signal array) or returns why not; `refusal` is the reader's
+// reason for refusing the file as it stands.
+std::string judge_header(const std::vector<unsigned char>& header, edf_file* file, const std::string& refusal)
 {
     edf_diagnostic diagnostic{};
-    unsigned char fixed[edf_fixed_header_bytes];
-    std::memcpy(fixed, header.data(), sizeof fixed);
-    std::memcpy(fixed + edf_field_record_count.offset, "1       ", static_cast<size_t>(edf_field_record_count.width));
-    if (edf_check_fixed_header(fixed, file, &diagnostic) != 0) return diagnosis_text(diagnostic);
-    if (std::memcmp(header.data() + edf_field_record_count.offset, unknown_count, sizeof unknown_count - 1) != 0)
+    const edf_record_count_rule count = edf_record_count_rule::unfinished;
+    if (edf_check_header_bytes(header.data(), edf_fixed_header_bytes, file, count, &diagnostic) != edf_error_short_header)
+        return diagnosis_text(diagnostic);
+    if (!edf_is_unknown_record_count(header.data() + edf_field_record_count.offset))
         return "it is not a recording stopped before close: its header gives \"" +
                field_text(header.data(), edf_field_record_count) + "\" data records, not \"-1\" (" + refusal + ")";
     if (file->is_edf_plus == 0 && file->is_bdf_plus == 0)
@@ -88,19 +92,12 @@ std::string judge_header(std::FILE* stream, std::vector<unsigned char>& header, 
                " file: only EDF+ and BDF+ files carry the time stamps that tell which data records are sound";
     if (file->is_discontinuous != 0)
         return "it is a discontinuous recording (EDF+D or BDF+D), which the reader does not take";
-
-    const size_t header_size = size_t{edf_signal_header_bytes} * static_cast<size_t>(file->signal_count + 1);
-    header.resize(header_size);
-    if (!read_at(stream, 0, header.data(), header_size))
+    if (header.size() < static_cast<size_t>(file->header_bytes))
         return "its header is cut short: " + std::to_string(file->signal_count) + " signals need " +
-               std::to_string(header_size) + " bytes of header";
-    std::memcpy(header.data(), fixed, sizeof fixed);
-    file->signals = static_cast<edf_signal*>(std::calloc(static_cast<size_t>(file->signal_count), sizeof(edf_signal)));
-    if (file->signals == nullptr) throw std::bad_alloc();
-    if (edf_check_signal_headers(header.data(), file, &diagnostic) != 0) return diagnosis_text(diagnostic);
-    if (edf_check_identification(file, &diagnostic) != 0) return diagnosis_text(diagnostic);
-    file->header_bytes = static_cast<int32_t>(header_size);
-    return "";
+               std::to_string(file->header_bytes) + " bytes of header";
+    const int code = edf_check_header_bytes(header.data(), header.size(), file, count, &diagnostic);
+    if (code == edf_error_argument) throw std::bad_alloc();
+    return code == 0 ? "" : diagnosis_text(diagnostic);
 }
 
 // The complete records, one by one, until the first whose annotation signals the reader refuses.
@@ -128,11 +125,9 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* reco
 
 std::string count_field(int64_t count)
 {
-    char text[edf_int64_text_size];
-    int length = edf_format_int64(text, count, 0, false);
-    std::string field(text, static_cast<size_t>(length));
-    field.resize(static_cast<size_t>(edf_field_record_count.width), ' ');
-    return field;
+    char field[edf_field_record_count.width];
+    edf_record_count_field(count, field);
+    return std::string(field, sizeof field);
 }
 
 // The first `bytes` bytes of `input` to `put`, in chunks; `patch` may change the first one,
@@ -226,11 +221,11 @@ recovery_survey survey_recording(const std::string& path)
     std::string unopened;
     file_ptr stream = open_input(path, &unopened);
     if (!stream) return refused(unopened);
-    std::vector<unsigned char> bytes(edf_fixed_header_bytes);
-    if (!read_at(stream.get(), 0, bytes.data(), bytes.size())) return refused(reason);
+    std::vector<unsigned char> bytes = read_header(stream.get());
+    if (bytes.size() < static_cast<size_t>(edf_fixed_header_bytes)) return refused(reason);
     record_ptr file(static_cast<edf_file*>(std::calloc(1, sizeof(edf_file))));
     if (!file) throw std::bad_alloc();
-    std::string broken = judge_header(stream.get(), bytes, file.get(), reason);
+    std::string broken = judge_header(bytes, file.get(), reason);
     if (!broken.empty()) return refused(broken);
 
     interrupted_recording recording;
@@ -252,7 +247,7 @@ recovery_survey survey_recording(const std::string& path)
 
     walk_records(stream.get(), file.get(), &recording);
     if (recording.kept_records == 0) return refused("its first data record is not sound: " + recording.stop_reason);
-    if (recording.kept_records > largest_count)
+    if (recording.kept_records > edf_largest_record_count)
         return refused("its " + std::to_string(recording.kept_records) +
                        " data records are more than the header's record count can say");
 

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "edftool/input_file.h"
+#include "edftool/text_output.h"
 #include "engine/file_offset.h"
-#include "engine/header_layout.h"
-#include "engine/number_parse.h"
+#include "engine/format/header_layout.h"
+#include "engine/read/header_check.h"
 #include "engine/read/open_read.h"
 #include "engine/result_codes.h"
-#include "edftool/input_file.h"
-#include "edftool/result_text.h"
-#include "edftool/text_output.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ std::string why_not_openable(const std::string& path)
     return open_input(path, &reason) ? "it cannot be opened" : reason;
 }
 
-// A header shorter than it declares: say how much is there and how much is needed.
+// A header shorter than it declares: say how much is there and how much is needed. The reader
+// judged the fixed header sound before it found the rest missing.
 std::string why_short(const std::string& path)
 {
     std::string unopened;
@@ -30,17 +31,13 @@ std::string why_short(const std::string& path)
     if (size < edf_fixed_header_bytes)
         return "the file holds " + std::to_string(size) + " bytes, fewer than the " +
                std::to_string(edf_fixed_header_bytes) + " of a fixed header";
-    char count_text[8] = {};
-    std::rewind(stream.get());
-    if (edf_seek(stream.get(), edf_field_signal_count.offset, SEEK_SET) != 0 ||
-        std::fread(count_text, 1, edf_field_signal_count.width, stream.get()) !=
-            static_cast<size_t>(edf_field_signal_count.width))
+    unsigned char fixed[edf_fixed_header_bytes];
+    auto file = std::make_unique<edf_file>();
+    if (edf_seek(stream.get(), 0, SEEK_SET) != 0 || std::fread(fixed, 1, sizeof fixed, stream.get()) != sizeof fixed ||
+        edf_check_header_bytes(fixed, sizeof fixed, file.get(), edf_record_count_rule::finished) != edf_error_short_header)
         return "its header is cut short";
-    double declared = edf_text_to_double(count_text);
-    if (!(declared >= 1 && declared <= 9999)) return "its header is cut short";  // four digits at most
-    int signals = static_cast<int>(declared);
-    return "the file holds " + std::to_string(size) + " bytes, but a header for " + std::to_string(signals) +
-           " signals needs " + std::to_string(int64_t{edf_signal_header_bytes} * (signals + 1));
+    return "the file holds " + std::to_string(size) + " bytes, but a header for " + std::to_string(file->signal_count) +
+           " signals needs " + std::to_string(file->header_bytes);
 }
 
 std::string reason_for(const std::string& path, int code)
@@ -49,11 +46,11 @@ std::string reason_for(const std::string& path, int code)
     case edf_error_file_open: return why_not_openable(path);
     case edf_error_not_regular: {
         const std::string kind = irregular_reason(path);
-        return kind.empty() ? result_text(code) : kind;
+        return kind.empty() ? std::string(edf_result_text(code)) : kind;
     }
     case edf_error_short_header: return why_short(path);
     case edf_error_argument: return "there is not enough memory to open it";
-    default: return result_text(code);
+    default: return edf_result_text(code);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "edftool/recovery.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
+#include "engine/records.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string counted(int64_t count, const std::string& singular)
 // "59 min 57 s", "2 h 5 s", "0.5 s".
 std::string length_words(int64_t ticks)
 {
-    const int64_t minute = 60 * 10000000LL;
+    const int64_t minute = 60 * edf_ticks_per_second;
     const int64_t hours = ticks / (60 * minute), minutes = ticks / minute % 60;
     std::string words;
     if (hours > 0) words = grouped(hours) + " h ";

@@ -7,6 +7,7 @@
 #include "edftool/recording.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
+#include "engine/records.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int64_t seconds_to_ticks(double seconds, const char* option)
     // Bounded well inside 64-bit ticks (about 29,000 years).
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
         throw usage_error(std::string(option) + " " + trimmed_text(seconds, 7) + " is not a time in seconds");
-    return std::llround(seconds * 1e7);
+    return std::llround(seconds * static_cast<double>(edf_ticks_per_second));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "edftool/axis_ticks.h"
 #include "edftool/text_output.h"
+#include "engine/records.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void lane_range(const trace& samples, double* low, double* high)
 
 std::string time_label(double seconds, const time_ticks& ticks)
 {
-    if (ticks.clock) return clock_text(static_cast<int64_t>(std::llround(seconds)) * 10000000);
+    if (ticks.clock) return clock_text(static_cast<int64_t>(std::llround(seconds)) * edf_ticks_per_second);
     return trimmed_text(seconds, ticks.ticks.decimals) + " s";
 }
 

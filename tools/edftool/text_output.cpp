@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/format/seconds_text.h"
+
 std::string fixed_text(double value, int decimals)
 {
     char text[400];
@@ -33,13 +35,8 @@ std::string trimmed_text(double value, int decimals)
 
 std::string ticks_as_seconds(int64_t ticks)
 {
-    // Split before negating: the most negative count has no positive twin.
-    std::string sign = ticks < 0 ? "-" : "";
-    uint64_t magnitude = ticks < 0 ? uint64_t{0} - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
-    std::string fraction = std::to_string(magnitude % 10000000 + 10000000).substr(1);
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    std::string out = sign + std::to_string(magnitude / 10000000);
-    return fraction.empty() ? out : out + "." + fraction;
+    char text[edf_seconds_text_size];
+    return std::string(text, static_cast<size_t>(edf_format_seconds(text, ticks, edf_plain_seconds)));
 }
 
 int decimals_for_step(double step)
@@ -72,8 +69,8 @@ std::string csv_field(const std::string& text)
 std::string clock_text(int64_t ticks)
 {
     if (ticks < 0) return ticks_as_seconds(ticks) + " s";  // lengths are never negative
-    int64_t whole = ticks / 10000000;
-    std::string seconds = ticks_as_seconds(ticks % 600000000);  // seconds within the minute
+    int64_t whole = ticks / edf_ticks_per_second;
+    std::string seconds = ticks_as_seconds(ticks % (60 * edf_ticks_per_second));  // seconds within the minute
     if (whole % 60 < 10) seconds = "0" + seconds;
     int64_t minutes = whole / 60;
     if (minutes < 60) return std::to_string(minutes) + ":" + seconds;

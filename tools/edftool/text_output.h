@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/records.h"
+
 // `value` with exactly `decimals` fraction digits (0..17).
 std::string fixed_text(double value, int decimals);
 // The shortest text that reads back as `value` ("327.6699", "0.1").
@@ -13,7 +15,7 @@ std::string trimmed_text(double value, int decimals);
 // Ticks of 100 ns as seconds: every digit that is there, nothing more ("12.5", "0.0000001").
 std::string ticks_as_seconds(int64_t ticks);
 // Ticks of 100 ns as seconds, the nearest double (0.3 s stays 0.3).
-inline double ticks_to_seconds(int64_t ticks) { return static_cast<double>(ticks) / 1e7; }
+inline double ticks_to_seconds(int64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(edf_ticks_per_second); }
 // `text` on one line: tabs and line breaks become spaces.
 std::string one_line(std::string text);
 // `text` as valid UTF-8: each byte that starts no well-formed sequence becomes U+FFFD (header

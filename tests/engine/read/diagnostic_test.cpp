@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "engine/read/diagnostic.h"
 #include "engine/read/open_read.h"
 #include "engine/result_codes.h"

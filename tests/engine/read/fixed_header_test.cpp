@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/header_layout.h"
+#include "engine/format/header_layout.h"
 #include "engine/read/header_steps.h"
 #include "engine/result_codes.h"
 #include "support/edf_builder.h"

@@ -47,13 +47,6 @@ int quarter_window() { return static_cast<int>(edf_window_budget / (4 * Family::
 template <typename Family>
 int beyond_window() { return static_cast<int>(edf_window_budget / Family::bytes_per_sample) + 10; }
 
-std::vector<double> expected_values(const file_builder& builder, int file_index, int64_t from, int64_t count)
-{
-    std::vector<double> values;
-    for (int64_t k = from; k < from + count; ++k) values.push_back(builder.physical(file_index, builder.digital(file_index, k)));
-    return values;
-}
-
 // Both public signals read in turn, `block` samples each per round, as the interface does:
 // signal by signal through the plain call, or both at once into frames.
 struct in_turn {
@@ -97,8 +90,8 @@ TYPED_TEST(RecordWindow, BlockSizeAndOrderNeverChangeTheResult)
     for (const int per_record : {quarter_window<TypeParam>(), beyond_window<TypeParam>()}) {
         SCOPED_TRACE(per_record);
         const file_builder builder = layout<TypeParam>(per_record);
-        const std::vector<double> a = expected_values(builder, 0, 0, 10 * int64_t{per_record});
-        const std::vector<double> b = expected_values(builder, 2, 0, 70);
+        const std::vector<double> a = builder.physical_values(0, 0, 10 * int64_t{per_record});
+        const std::vector<double> b = builder.physical_values(2, 0, 70);
         // Blocks inside a record, of one record, and longer than a window holds.
         for (const int block : {7, per_record - 1, per_record, 3 * per_record + 5}) {
             SCOPED_TRACE(block);
@@ -134,7 +127,7 @@ TYPED_TEST(RecordWindow, SignalsFarApartGetTheirOwnValues)
     for (const step& s : steps) {
         std::vector<double> buffer(static_cast<size_t>(s.count));
         ASSERT_EQ(edf_get_physical_samples(file.handle(), s.signal, s.count, buffer.data()), s.count);
-        expect_near(buffer, expected_values(builder, s.signal == 0 ? 0 : 2, position[s.signal], s.count));
+        expect_near(buffer, builder.physical_values(s.signal == 0 ? 0 : 2, position[s.signal], s.count));
         position[s.signal] += s.count;
     }
 }

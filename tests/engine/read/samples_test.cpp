@@ -37,13 +37,6 @@ file_builder two_signals()
     return builder;
 }
 
-std::vector<double> expected_values(const file_builder& builder, int file_index, int64_t from, int64_t count)
-{
-    std::vector<double> values;
-    for (int64_t k = from; k < from + count; ++k) values.push_back(builder.physical(file_index, builder.digital(file_index, k)));
-    return values;
-}
-
 void expect_near(const std::vector<double>& got, const std::vector<double>& want)
 {
     ASSERT_EQ(got.size(), want.size());
@@ -59,7 +52,7 @@ TYPED_TEST(Samples, CrossRecordBoundaries)
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 8, skip.data()), 8);
     // Samples 8 and 9 of record 0, then 0, 1 and 2 of record 1.
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 5, got.data()), 5);
-    expect_near(got, expected_values(builder, 0, 8, 5));
+    expect_near(got, builder.physical_values(0, 8, 5));
     EXPECT_EQ(edf_open_files[file.handle()]->signals[0].read_position, 13);
 }
 
@@ -69,7 +62,7 @@ TYPED_TEST(Samples, BlockSizeNeverChangesTheResult)
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok());
     const std::vector<double> all = edf_test::read_all(file.handle(), 1, 1000);
-    expect_near(all, expected_values(builder, 2, 0, 35));
+    expect_near(all, builder.physical_values(2, 0, 35));
     for (const int block : {1, 3, 7, 11, 34}) {
         edf_test::opened_file again(builder);
         ASSERT_TRUE(again.ok());
@@ -100,10 +93,10 @@ TYPED_TEST(Samples, SignalsKeepTheirOwnPositions)
     std::vector<double> a(13), b(4);
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 13, a.data()), 13);
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 1, 4, b.data()), 4);
-    expect_near(b, expected_values(builder, 2, 0, 4));
+    expect_near(b, builder.physical_values(2, 0, 4));
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 4, a.data()), 4);
     a.resize(4);
-    expect_near(a, expected_values(builder, 0, 13, 4));
+    expect_near(a, builder.physical_values(0, 13, 4));
 }
 
 TYPED_TEST(Samples, ExtendsTheSignAndConverts)

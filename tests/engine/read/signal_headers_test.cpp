@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/read/header_check.h"
 #include "engine/read/header_steps.h"
 #include "engine/read/open_read.h"

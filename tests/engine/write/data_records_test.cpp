@@ -10,6 +10,7 @@
 #include "engine/handle_table.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "support/file_traits.h"
 #include "support/written_file.h"
 
@@ -19,16 +20,9 @@ namespace {
 int open_writer(const scratch_path& path, int type, const std::vector<int>& samples, int32_t digital_max,
                 int32_t digital_min)
 {
-    const int handle = edf_open_for_writing(path.c_str(), type, static_cast<int>(samples.size()));
-    for (int s = 0; s < static_cast<int>(samples.size()); ++s) {
-        EXPECT_EQ(edf_set_samplefrequency(handle, s, samples[static_cast<size_t>(s)]), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, s, digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, s, digital_min), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, s, -1.0), 0);
-    }
-    pin_start(handle);
-    return handle;
+    edf_test::engine_recording recording{type, {}};
+    for (const int per_record : samples) recording.signals.push_back({"", per_record, digital_min, digital_max, -1.0, 1.0, ""});
+    return recording.open(path.str());
 }
 
 std::string flushed(int handle, const scratch_path& path)
@@ -152,6 +146,34 @@ TEST(DataRecordBytes, TimeKeepingOnsetsFollowTheRecordDuration)
             << c.units << ' ' << c.record;
         edf_release_handle(handle);
     }
+}
+
+// The engine says which signal and how many samples it takes next, as a record goes on.
+TEST(DataRecordBytes, SaysWhatItTakesNext)
+{
+    scratch_path path("wanted.edf");
+    const int handle = open_writer(path, 1, {4, 1, 3}, 32767, -32768);
+    const int32_t samples[] = {1, 2, 3, 4};
+    const int order[] = {0, 1, 2, 0, 1};
+    const int32_t counts[] = {4, 1, 3, 4, 1};
+    for (size_t k = 0; k < 5; ++k) {
+        int signal = -1;
+        EXPECT_EQ(edf_samples_wanted(handle, &signal), counts[k]) << k;
+        EXPECT_EQ(signal, order[k]) << k;
+        ASSERT_EQ(edf_put_digital_samples(handle, samples), 0);
+    }
+    scratch_path empty("wanted_empty.edf");
+    const int without_signals = edf_open_for_writing(empty.c_str(), 1, 0);
+    int signal = -1;
+    EXPECT_EQ(edf_samples_wanted(without_signals, &signal), 0);
+    EXPECT_EQ(signal, 0);
+    for (int bad : {-1, 64, 5}) {
+        signal = 7;
+        EXPECT_EQ(edf_samples_wanted(bad, &signal), -1) << bad;
+        EXPECT_EQ(signal, 7) << bad;
+    }
+    edf_release_handle(without_signals);
+    edf_release_handle(handle);
 }
 
 TEST(DataRecordBytes, RefusesBadHandlesAndFilesWithoutSignals)

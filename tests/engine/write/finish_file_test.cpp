@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/annotation_list.h"
 #include "engine/read/open_read.h"
@@ -19,6 +19,7 @@
 #include "engine/write/data_records.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "support/written_file.h"
 
 namespace {
@@ -40,16 +41,10 @@ protected:
     // An EDF+ file with `signals` signals of one sample each in the range `low`..`high`.
     int open_file(int signals, int32_t high = 32767, int32_t low = -32768, int32_t duration = 100000)
     {
-        const int handle = edf_open_for_writing(path.c_str(), 1, signals);
-        for (int s = 0; s < signals; ++s) {
-            EXPECT_EQ(edf_set_samplefrequency(handle, s, 1), 0);
-            EXPECT_EQ(edf_set_digital_maximum(handle, s, high), 0);
-            EXPECT_EQ(edf_set_digital_minimum(handle, s, low), 0);
-            EXPECT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
-        }
-        EXPECT_EQ(edf_set_datarecord_duration(handle, duration), 0);
-        pin_start(handle);
-        return handle;
+        edf_test::engine_recording recording{1, std::vector<edf_test::engine_signal>(static_cast<size_t>(signals),
+                                                                                  {"", 1, low, high, 0.0, 1.0, ""}),
+                                             duration};
+        return recording.open(path.str());
     }
 
     void write_records(int handle, int records)

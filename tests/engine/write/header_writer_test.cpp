@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "engine/format/header_layout.h"
 #include "engine/handle_table.h"
-#include "engine/header_layout.h"
 #include "engine/write/open_write.h"
 #include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "support/written_file.h"
 
 namespace {
@@ -59,16 +60,9 @@ protected:
     // A file with one signal of the recorder's pressure channel.
     int open_pressure_file(int type, int32_t digital_max, int32_t digital_min)
     {
-        const int handle = edf_open_for_writing(path.c_str(), type, 1);
+        const edf_test::engine_recording recording{type, {{"Pressure", 100, digital_min, digital_max, -300.0, 300.0, "mmHg"}}};
+        const int handle = recording.open(path.str());
         EXPECT_GE(handle, 0);
-        EXPECT_EQ(edf_set_label(handle, 0, "Pressure"), 0);
-        EXPECT_EQ(edf_set_physical_dimension(handle, 0, "mmHg"), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, 0, 300.0), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, 0, -300.0), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, 0, digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, 0, digital_min), 0);
-        EXPECT_EQ(edf_set_samplefrequency(handle, 0, 100), 0);
-        pin_start(handle);
         return handle;
     }
 
@@ -151,7 +145,7 @@ TEST_F(HeaderWriter, CutsRealFieldsToEightCharacters)
     }
 }
 
-TEST_F(HeaderWriter, SanitisesTextFieldsAndKeepsTheSanitisedText)
+TEST_F(HeaderWriter, SanitisesTextFieldsAndLeavesTheRecordAsSet)
 {
     const int handle = open_pressure_file(1, 32767, -32768);
     ASSERT_EQ(edf_set_label(handle, 0, "Caf\xe9\tPress"), 0);
@@ -161,29 +155,7 @@ TEST_F(HeaderWriter, SanitisesTextFieldsAndKeepsTheSanitisedText)
     EXPECT_EQ(signal_field(header, edf_field_label, 2, 0), padded("Cafe Press", 16));
     EXPECT_EQ(signal_field(header, edf_field_physical_unit, 2, 0), padded("uV", 8));
     EXPECT_EQ(signal_field(header, edf_field_prefiltering, 2, 0), padded("HP:0.1Hz - LP: ", 80));
-    EXPECT_STREQ(edf_writer_at(handle)->signals[0].signal_label, "Cafe Press");
-}
-
-TEST_F(HeaderWriter, SanitiseMapsEveryByteToPrintableAscii)
-{
-    const std::pair<int, char> cases[] = {
-        {0, ' '},   {9, ' '},   {31, ' '},  {32, ' '},  {65, 'A'},  {126, '~'}, {127, ' '},
-        {128, 'E'}, {129, ' '}, {130, ','}, {138, 'S'}, {146, '\''}, {152, '~'}, {159, 'Y'},
-        {160, ' '}, {170, ' '}, {171, '<'}, {181, 'u'}, {191, '?'}, {192, 'A'}, {197, 'A'},
-        {198, 'E'}, {215, 'x'}, {216, 'O'}, {222, 'I'}, {223, 's'}, {233, 'e'}, {247, '-'},
-        {248, '0'}, {254, 't'}, {255, 'y'},
-    };
-    for (const auto& c : cases) {
-        char text[2] = {static_cast<char>(c.first), 'q'};
-        edf_sanitize_text(text, 1);
-        EXPECT_EQ(text[0], c.second) << c.first;
-        EXPECT_EQ(text[1], 'q');  // only `length` bytes are touched
-    }
-    for (int byte = 0; byte < 256; ++byte) {
-        char text[1] = {static_cast<char>(byte)};
-        edf_sanitize_text(text, 1);
-        EXPECT_TRUE(text[0] >= 32 && text[0] <= 126) << byte;
-    }
+    EXPECT_STREQ(edf_writer_at(handle)->signals[0].signal_label, "Caf\xe9\tPress");
 }
 
 // Each row spoils one parameter of a good signal; nothing may reach the file or the record.
@@ -237,15 +209,10 @@ TEST_F(HeaderWriter, TakesTheLargestRecordAReaderAccepts)
 TEST_F(HeaderWriter, Takes512OrdinarySignalsAndRefusesMore)
 {
     scratch_path many("many.edf");
-    const int handle = edf_open_for_writing(many.c_str(), 1, 512);
+    const edf_test::engine_recording recording{1, std::vector<edf_test::engine_signal>(512, {"", 1, -32768, 32767, -1.0, 1.0, ""}),
+                                               0, false};
+    const int handle = recording.open(many.str());
     ASSERT_EQ(handle, 0);
-    for (int s = 0; s < 512; ++s) {
-        ASSERT_EQ(edf_set_samplefrequency(handle, s, 1), 0);
-        ASSERT_EQ(edf_set_digital_maximum(handle, s, 32767), 0);
-        ASSERT_EQ(edf_set_digital_minimum(handle, s, -32768), 0);
-        ASSERT_EQ(edf_set_physical_maximum(handle, s, 1.0), 0);
-        ASSERT_EQ(edf_set_physical_minimum(handle, s, -1.0), 0);
-    }
     edf_file* file = edf_writer_at(handle);
     EXPECT_EQ(edf_check_header_setup(file->signals, 513, 1, false), -21);
     ASSERT_EQ(edf_emit_header(file), 0);

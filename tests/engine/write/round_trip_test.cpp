@@ -14,20 +14,13 @@
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
-#include "engine/write/annotation_queue.h"
-#include "engine/write/data_records.h"
-#include "engine/write/open_write.h"
-#include "engine/write/signal_setters.h"
+#include "support/engine_recording.h"
 #include "support/file_traits.h"
 #include "support/written_file.h"
 
 namespace {
 
-struct Queued {
-    int64_t onset;     // 0.0001 s
-    int64_t duration;  // 0.0001 s, negative: none
-    std::string text;
-};
+using Queued = edf_test::engine_annotation;
 
 struct SignalPlan {
     int samples_per_record;
@@ -60,34 +53,23 @@ int32_t clamped(int32_t value, const SignalPlan& signal)
 // Writes the plan and returns, per signal, the digital values the file must hold.
 std::vector<std::vector<int32_t>> write_plan(const scratch_path& path, int type, const Plan& plan)
 {
-    const int count = static_cast<int>(plan.signals.size());
-    const int handle = edf_open_for_writing(path.c_str(), type, count);
-    EXPECT_GE(handle, 0);
-    for (int s = 0; s < count; ++s) {
-        const SignalPlan& signal = plan.signals[static_cast<size_t>(s)];
-        EXPECT_EQ(edf_set_samplefrequency(handle, s, signal.samples_per_record), 0);
-        EXPECT_EQ(edf_set_digital_maximum(handle, s, signal.digital_max), 0);
-        EXPECT_EQ(edf_set_digital_minimum(handle, s, signal.digital_min), 0);
-        EXPECT_EQ(edf_set_physical_maximum(handle, s, signal.physical_max), 0);
-        EXPECT_EQ(edf_set_physical_minimum(handle, s, signal.physical_min), 0);
-        EXPECT_EQ(edf_set_label(handle, s, ("CH " + std::to_string(s + 1)).c_str()), 0);
+    edf_test::engine_recording recording{type, {}, plan.duration_units};
+    for (size_t s = 0; s < plan.signals.size(); ++s) {
+        const SignalPlan& signal = plan.signals[s];
+        recording.signals.push_back({"CH " + std::to_string(s + 1), signal.samples_per_record, signal.digital_min,
+                                     signal.digital_max, signal.physical_min, signal.physical_max, ""});
     }
-    EXPECT_EQ(edf_set_datarecord_duration(handle, plan.duration_units), 0);
-    pin_start(handle);
+    const int handle = recording.open(path.str());
+    EXPECT_GE(handle, 0);
+    const auto value = [](int s, int64_t k) { return raw_value(static_cast<size_t>(s), static_cast<size_t>(k)); };
+    for (int r = 0; r < plan.records; ++r) EXPECT_EQ(recording.put_record(handle, r, value), 0);
     std::vector<std::vector<int32_t>> expected(plan.signals.size());
-    for (int r = 0; r < plan.records; ++r) {
-        for (size_t s = 0; s < plan.signals.size(); ++s) {
-            std::vector<int32_t> block;
-            for (int i = 0; i < plan.signals[s].samples_per_record; ++i) {
-                block.push_back(raw_value(s, expected[s].size() + block.size()));
-            }
-            EXPECT_EQ(edf_put_digital_samples(handle, block.data()), 0);
-            for (int32_t v : block) expected[s].push_back(clamped(v, plan.signals[s]));
+    for (size_t s = 0; s < plan.signals.size(); ++s) {
+        for (int64_t k = 0; k < int64_t{plan.records} * plan.signals[s].samples_per_record; ++k) {
+            expected[s].push_back(clamped(value(static_cast<int>(s), k), plan.signals[s]));
         }
     }
-    for (const Queued& a : plan.annotations) {
-        EXPECT_EQ(edf_queue_annotation(handle, a.onset, a.duration, a.text.c_str()), 0);
-    }
+    recording.queue(handle, plan.annotations);
     EXPECT_EQ(edf_close_handle(handle), 0);
     return expected;
 }

@@ -3,10 +3,8 @@
 // later one, and the closed file holds exactly the complete records that reached the disk.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "engine/result_codes.h"
 #include "engine/write/annotation_queue.h"
 #include "engine/write/data_records.h"
+#include "support/file_size_limit.h"
 #include "support/file_traits.h"
 #include "support/known_recording.h"
 #include "support/written_file.h"
@@ -60,29 +59,6 @@ TEST(WriteFailure, OnAFullDeviceEveryRecordIsRefusedAndTheCloseSaysSo)
     EXPECT_EQ(edf_open_count, 0);
 }
 
-// Lowers the process's file-size limit for one test; writes beyond it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = SIG_DFL;
-};
-
 template <typename Family>
 class FileSizeLimitTest : public testing::Test {};
 using Families = testing::Types<edf_test::edf_family, edf_test::bdf_family>;
@@ -113,7 +89,7 @@ TYPED_TEST(FileSizeLimitTest, KeepsTheCompleteRecordsAndRefusesTheRest)
         ASSERT_GE(handle, 0);
         ASSERT_EQ(edf_queue_annotation(handle, 5000, -1, "in record 0"), 0);
         {
-            FileSizeLimit limit(static_cast<rlim_t>(recording.file_bytes(c.kept) + c.beyond));
+            file_size_limit limit(static_cast<rlim_t>(recording.file_bytes(c.kept) + c.beyond));
             for (int64_t r = 0; r < c.kept; ++r) ASSERT_EQ(recording.put_record(handle, r), 0) << r;
             EXPECT_EQ(recording.put_record(handle, c.kept), edf_error_write);
             limit.lift();

@@ -4,7 +4,7 @@
 // build's baseline) and used only where the processor has AVX2. Addition and multiplication
 // stay separate instructions (AVX2 brings no fused multiply-add), so the values equal the
 // portable loops' bit for bit; partial groups are left to those loops.
-#include "engine/read/sample_decode.h"
+#include "engine/format/sample_codec.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 

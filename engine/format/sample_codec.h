@@ -1,11 +1,23 @@
-// Turning the stored samples of data records into physical values: (d + value_offset) x
-// value_scale, computed in double precision as one rounded addition and then one rounded
-// multiplication, never fused into one step. Every path here gives the same bits for every
-// digital value; the faster ones are chosen at run time where the processor has them.
+// Samples both ways. Writing: digital values clamped to a signal's range and stored as
+// little-endian two's complement in 2 (EDF) or 3 (BDF) bytes. Reading: stored samples turned
+// into physical values, (d + value_offset) x value_scale, computed in double precision as one
+// rounded addition and then one rounded multiplication, never fused into one step; every path
+// gives the same bits for every digital value, and the faster ones are chosen at run time where
+// the processor has them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// `count` values clamped to low..high (the maximum applied first) and stored from `out` on,
+// `sample_bytes` (2 or 3) each.
+void edf_encode_samples(unsigned char* out, const int32_t* values, int32_t count, int32_t low, int32_t high,
+                        int sample_bytes);
+
+// The line from a signal's digital values to its physical ones, physical = (digital + offset) x
+// scale, as its header's limits give it. The offset needs a finite scale other than 0.
+double edf_value_scale(double physical_min, double physical_max, int32_t digital_min, int32_t digital_max);
+double edf_value_offset(double physical_max, int32_t digital_max, double scale);
 
 // The ordinary signals of a file as decoding frames needs them, signal k at index k of each
 // array: side by side, so that four signals' offsets and scales load together.

@@ -1,14 +1,59 @@
-#include "engine/read/sample_decode.h"
+#include "engine/format/sample_codec.h"
 
 #include <cstring>
 
 namespace {
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool little_endian_host = true;  // samples load as the host's own integers
+constexpr bool little_endian_host = true;  // samples load and store as the host's own integers
 #else
 constexpr bool little_endian_host = false;
 #endif
+
+// The maximum is applied first, the minimum second.
+int32_t clamp(int32_t value, int32_t low, int32_t high)
+{
+    if (value > high) value = high;
+    if (value < low) value = low;
+    return value;
+}
+
+// Little-endian two's complement in 2 or 3 bytes.
+void encode(unsigned char* out, int32_t value, int sample_bytes)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(bits & 0xFF);
+    out[1] = static_cast<unsigned char>((bits >> 8) & 0xFF);
+    if (sample_bytes == 3) out[2] = static_cast<unsigned char>((bits >> 16) & 0xFF);
+}
+
+// Tight loops the compiler vectorises: the limits in registers, and on a little-endian host a
+// 2-byte sample stored as the value's low half, a 3-byte one as the low bytes of a 4-byte store
+// that the next sample overwrites (the last one byte by byte, so nothing passes the block).
+void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = clamp(samples[i], low, high);
+        if (little_endian_host) {
+            const auto half = static_cast<uint16_t>(static_cast<uint32_t>(v));
+            std::memcpy(out + 2 * i, &half, sizeof half);
+        } else {
+            encode(out + 2 * i, v, 2);
+        }
+    }
+}
+
+void encode_bdf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
+{
+    int32_t i = 0;
+    if (little_endian_host) {
+        for (; i + 1 < count; ++i) {
+            const auto bits = static_cast<uint32_t>(clamp(samples[i], low, high));
+            std::memcpy(out + 3 * i, &bits, sizeof bits);
+        }
+    }
+    for (; i < count; ++i) encode(out + 3 * i, clamp(samples[i], low, high), 3);
+}
 
 // Little-endian two's complement; bit 15 or bit 23 is the sign.
 int32_t edf_sample(const unsigned char* in) { return ((in[0] | (in[1] << 8)) ^ 0x8000) - 0x8000; }
@@ -97,6 +142,23 @@ void portable_frames(const unsigned char* record, const edf_frame_signals& signa
 constexpr edf_sample_decoder portable{portable_run, portable_frames, "portable"};
 
 }  // namespace
+
+void edf_encode_samples(unsigned char* out, const int32_t* values, int32_t count, int32_t low, int32_t high,
+                        int sample_bytes)
+{
+    if (sample_bytes == 3) return encode_bdf(out, values, count, low, high);
+    encode_edf(out, values, count, low, high);
+}
+
+double edf_value_scale(double physical_min, double physical_max, int32_t digital_min, int32_t digital_max)
+{
+    return (physical_max - physical_min) / static_cast<double>(digital_max - digital_min);
+}
+
+double edf_value_offset(double physical_max, int32_t digital_max, double scale)
+{
+    return physical_max / scale - digital_max;
+}
 
 const edf_sample_decoder& edf_portable_decoder() { return portable; }
 

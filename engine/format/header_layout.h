@@ -48,6 +48,17 @@ static_assert(edf_field_signal_reserved.start_per_signal + edf_field_signal_rese
                   edf_signal_header_bytes,
               "the signal fields fill 256 bytes per signal");
 
+// The record count a writer leaves in the header until its close puts the real one there, and
+// the most data records the 8-character field can give.
+constexpr char edf_unknown_record_count[] = "-1";
+constexpr int64_t edf_largest_record_count = 99999999;
+
+// True when the 8 bytes of a record count field read "-1", space-padded.
+bool edf_is_unknown_record_count(const unsigned char* field);
+// The field for `count` records (0 to edf_largest_record_count): its digits, space-padded to the
+// field's 8 bytes in `out` (not terminated).
+void edf_record_count_field(int64_t count, char* out);
+
 constexpr int64_t edf_signal_field_offset(edf_signal_field field, int signal_count, int signal)
 {
     return edf_fixed_header_bytes + int64_t{field.start_per_signal} * signal_count +

@@ -1,15 +1,18 @@
-// The decoders: every digital value of both families through every path (one signal in place,
-// one signal into frames, whole frames) gives (d + offset) x scale in double, bit for bit, on
-// the portable loops and on the AVX2 ones where this processor runs them.
+// The sample codec. The decoders: every digital value of both families through every path (one
+// signal in place, one signal into frames, whole frames) gives (d + offset) x scale in double,
+// bit for bit, on the portable loops and on the AVX2 ones where this processor runs them. And
+// what the encoder stores reads back through every decoder as the value it was given, clamped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "engine/cpu_features.h"
-#include "engine/read/sample_decode.h"
+#include "engine/format/sample_codec.h"
+#include "engine/format/sample_format.h"
 
 namespace {
 
@@ -163,6 +166,45 @@ TEST(Decode, ChoosesAvx2WhereTheProcessorHasIt)
     if (!edf_cpu_has_avx2()) GTEST_SKIP() << "this processor has no AVX2: the portable loops are the only path";
     ASSERT_NE(edf_avx2_decoder(), nullptr);
     EXPECT_EQ(&edf_decoder(), edf_avx2_decoder());
+}
+
+// Both families' edges, zero, and values beyond a signal's range, which reach the file clamped.
+TEST(SampleCodecRoundTrip, EncodedValuesDecodeAsTheyWereClamped)
+{
+    const family families[] = {{2, edf_digital_low, edf_digital_high}, {3, bdf_digital_low, bdf_digital_high},
+                               {2, -100, 100}, {3, 20, 8000000}};
+    for (const family& f : families) {
+        const std::vector<int32_t> values = {f.low,     f.high,     0,         -1,       1,         f.low + 1,
+                                             f.high - 1, f.low - 1, f.high + 1, INT32_MIN, INT32_MAX, 12345};
+        const auto count = static_cast<int32_t>(values.size());
+        std::vector<unsigned char> stored(values.size() * static_cast<size_t>(f.bytes) + 1, 0xAB);
+        edf_encode_samples(stored.data(), values.data(), count, f.low, f.high, f.bytes);
+        EXPECT_EQ(stored.back(), 0xAB) << "the encoder stays within its samples";
+        for (const edf_sample_decoder* decoder : decoders()) {
+            std::vector<double> got(values.size(), -1.0);
+            decoder->run(stored.data(), count, f.bytes, 0.0, 1.0, got.data(), 1);
+            for (size_t i = 0; i < values.size(); ++i) {
+                EXPECT_EQ(got[i], static_cast<double>(std::min(std::max(values[i], f.low), f.high)))
+                    << decoder->name << ": " << values[i] << " in " << f.low << ".." << f.high;
+            }
+        }
+    }
+}
+
+// The line of a header's limits takes each digital limit to its physical one.
+TEST(SampleCodecRoundTrip, TheLineJoinsTheLimits)
+{
+    const struct {
+        double physical_min, physical_max;
+        int32_t digital_min, digital_max;
+    } headers[] = {{-1000.0, 1000.0, edf_digital_low, edf_digital_high}, {-327.68, 327.67, edf_digital_low, edf_digital_high},
+                   {5.0, -5.0, bdf_digital_low, bdf_digital_high}, {0.0, 1.0, 20, 100}};
+    for (const auto& h : headers) {
+        const double scale = edf_value_scale(h.physical_min, h.physical_max, h.digital_min, h.digital_max);
+        const double offset = edf_value_offset(h.physical_max, h.digital_max, scale);
+        EXPECT_NEAR((h.digital_max + offset) * scale, h.physical_max, 1e-9 * (1 + std::fabs(h.physical_max)));
+        EXPECT_NEAR((h.digital_min + offset) * scale, h.physical_min, 1e-9 * (1 + std::fabs(h.physical_min)));
+    }
 }
 
 }  // namespace

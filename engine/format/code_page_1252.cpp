@@ -1,8 +1,6 @@
-// Header text is printable 7-bit ASCII: each byte's look-alike, reading bytes 128 to 255 as
-// code page 1252.
-#pragma once
+#include "engine/format/code_page_1252.h"
 
-namespace edf_code_page {
+namespace {
 
 struct look_alike {
     unsigned char ascii;
@@ -86,4 +84,11 @@ constexpr bool every_high_byte_once()
 }
 static_assert(every_high_byte_once(), "each byte from 128 to 255 has exactly one look-alike");
 
-}  // namespace edf_code_page
+}  // namespace
+
+void edf_sanitize_text(char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(printable.ascii[static_cast<unsigned char>(text[i])]);
+    }
+}

@@ -91,7 +91,7 @@ bool setAndLog(const char* name, int (*setter)(int, int, Value), int handle, int
 bool labelSignal(int handle, int signal, uint32_t channel)
 {
     char generic[16];
-    std::snprintf(generic, sizeof generic, "CH %u", channel + 1);
+    static_cast<void>(std::snprintf(generic, sizeof generic, "CH %u", channel + 1));  // fits: 10 digits
     const char* label = channel == 0 ? "Pressure" : channel == 1 ? "Pulse" : generic;
     const char* dimension = channel == 0 ? "mmHg" : channel == 1 ? "V" : "mV";
     const bool labelled = setAndLog("edf_set_label", edf_set_label, handle, signal, label);
@@ -148,7 +148,9 @@ TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uin
     if (handle < 0) return handle;
     if (!configureFile(handle, channels, count, plan)) {
         edf_release_handle(handle);
-        std::remove(path);
+        // Nothing is written before the set-up is complete: should the removal fail, the file
+        // left is empty, and the refusal stands either way.
+        static_cast<void>(std::remove(path));
         return setupRefused;
     }
     frameDelay.swap(frames);  // the replaced recording's unfinished frames go with `frames`

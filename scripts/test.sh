@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing every target, the 32-bit
-# Windows DLL and its tests under Wine, and the release artifacts. Installs what a fresh machine
-# lacks. The last line says what passed in each step, or in which step it stopped.
+# AddressSanitizer + UndefinedBehaviorSanitizer, static analysis with clang-tidy, a minute of
+# fuzzing every target, the 32-bit Windows DLL and its tests under Wine, and the release
+# artifacts. Installs what a fresh machine lacks. The last line says what passed in each step,
+# or in which step it stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -46,6 +47,11 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 passed+=("sanitizer build: $(tests_in build/sanitize) tests")
+
+step "static analysis (clang-tidy 14: bugprone, cert, performance, clang-analyzer)"
+# Over the library and edftool; any finding fails the script (the checks: .clang-tidy).
+scripts/tidy.sh "$jobs" | tee build/tidy.log
+passed+=("static analysis: $(sed -n 's/^analysed: //p' build/tidy.log)")
 
 step "fuzzing every target (clang libFuzzer, ASan + UBSan, 60 s each, side by side)"
 # Any crash, leak, sanitizer report or finding of a target's own checks fails the script.

@@ -59,16 +59,19 @@ uint64_t magnitude_of(int64_t value)
     return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
+// What reached the stream: all of the text, or less when the stream fails.
 int write_text(std::FILE* stream, const char* text, int length)
 {
-    std::fwrite(text, 1, static_cast<size_t>(length), stream);  // stream errors are not reported
-    return length;
+    return static_cast<int>(std::fwrite(text, 1, static_cast<size_t>(length), stream));
 }
 
-int copy_text(char* out, const char* text)
+// A fixed text into edf_format_double's `out`, which it fits.
+template <size_t size>
+int copy_text(char* out, const char (&text)[size])
 {
-    std::strcpy(out, text);
-    return static_cast<int>(std::strlen(text));
+    static_assert(size <= edf_double_text_size, "the text and its NUL fit the buffer");
+    std::memcpy(out, text, size);
+    return static_cast<int>(size - 1);
 }
 
 }  // namespace
@@ -201,8 +204,8 @@ int edf_format_double(char* out, double value)
     constexpr double int32_limit = 2147483648.0;
     if (value != value) return copy_text(out, "nan");
     constexpr double largest = std::numeric_limits<double>::max();
-    if (value >= int32_limit) return copy_text(out, value > largest ? "inf" : "2147483647");
-    if (value <= -int32_limit) return copy_text(out, value < -largest ? "-inf" : "-2147483647");
+    if (value >= int32_limit) return value > largest ? copy_text(out, "inf") : copy_text(out, "2147483647");
+    if (value <= -int32_limit) return value < -largest ? copy_text(out, "-inf") : copy_text(out, "-2147483647");
 
     const auto whole = static_cast<int32_t>(value);
     const double fraction = value - whole;

@@ -31,7 +31,8 @@ constexpr int edf_int64_text_size = 21;   // sign, 19 digits, NUL
 constexpr int edf_double_text_size = 22;  // sign, 10 integer digits, point, 9 fraction digits, NUL
 
 // Writes `value` with at least `min_digits` digits (leading zeros; negative counts as 0) and a
-// '+' for non-negative values when `force_sign`. Returns the characters written, sign included.
+// '+' for non-negative values when `force_sign`. Returns the characters written, sign included:
+// fewer than the text has when the stream fails.
 int edf_print_int(std::FILE* stream, int32_t value, int min_digits, bool force_sign);
 int edf_print_int64(std::FILE* stream, int64_t value, int min_digits, bool force_sign);
 

@@ -32,7 +32,7 @@ void encode(unsigned char* out, int32_t value, int sample_bytes)
 // that the next sample overwrites (the last one byte by byte, so nothing passes the block).
 void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    for (ptrdiff_t i = 0; i < count; ++i) {
         const int32_t v = clamp(samples[i], low, high);
         if (little_endian_host) {
             const auto half = static_cast<uint16_t>(static_cast<uint32_t>(v));
@@ -45,7 +45,7 @@ void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32
 
 void encode_bdf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
 {
-    int32_t i = 0;
+    ptrdiff_t i = 0;
     if (little_endian_host) {
         for (; i + 1 < count; ++i) {
             const auto bits = static_cast<uint32_t>(clamp(samples[i], low, high));

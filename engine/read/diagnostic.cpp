@@ -9,7 +9,7 @@ namespace {
 void copy_text(char* out, size_t size, const char* text)
 {
     if (text == nullptr) text = "";
-    std::snprintf(out, size, "%s", text);
+    static_cast<void>(std::snprintf(out, size, "%s", text));  // a longer text is cut to the field
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void edf_diagnose_found(edf_diagnostic* diagnostic, const void* bytes, size_t le
             piece[0] = static_cast<char>(in[i]);
             piece[1] = '\0';
         } else {
-            std::snprintf(piece, sizeof piece, "\\x%02X", in[i]);
+            static_cast<void>(std::snprintf(piece, sizeof piece, "\\x%02X", in[i]));  // fits: 4 + NUL
         }
         const size_t n = std::strlen(piece);
         if (used + n > room) {
@@ -71,12 +71,14 @@ void edf_diagnose_record(edf_diagnostic* diagnostic, int64_t record)
     if (diagnostic != nullptr) diagnostic->record = record;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style, so that the compiler checks each format
 void edf_diagnose_required(edf_diagnostic* diagnostic, const char* format, ...)
 {
     if (diagnostic == nullptr) return;
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(diagnostic->required, sizeof diagnostic->required, format, arguments);
+    // A longer requirement is cut to the field.
+    static_cast<void>(std::vsnprintf(diagnostic->required, sizeof diagnostic->required, format, arguments));
     va_end(arguments);
 }
 
@@ -91,17 +93,17 @@ size_t edf_describe_diagnostic(const edf_diagnostic* diagnostic, char* out, size
     label[sizeof label - 1] = '\0';
     for (size_t n = std::strlen(label); n > 0 && label[n - 1] == ' '; --n) label[n - 1] = '\0';
 
-    char where[96] = "";
+    char where[96] = "";  // room for the longest: a 16-byte label and a 19-digit record
     if (diagnostic->signal >= 0 && diagnostic->record >= 0) {
-        std::snprintf(where, sizeof where, "signal %d '%s', data record %lld: ",
-                      static_cast<int>(diagnostic->signal), label,
-                      static_cast<long long>(diagnostic->record));
+        static_cast<void>(std::snprintf(where, sizeof where, "signal %d '%s', data record %lld: ",
+                                        static_cast<int>(diagnostic->signal), label,
+                                        static_cast<long long>(diagnostic->record)));
     } else if (diagnostic->signal >= 0) {
-        std::snprintf(where, sizeof where, "signal %d '%s': ", static_cast<int>(diagnostic->signal),
-                      label);
+        static_cast<void>(std::snprintf(where, sizeof where, "signal %d '%s': ",
+                                        static_cast<int>(diagnostic->signal), label));
     } else if (diagnostic->record >= 0) {
-        std::snprintf(where, sizeof where, "data record %lld: ",
-                      static_cast<long long>(diagnostic->record));
+        static_cast<void>(std::snprintf(where, sizeof where, "data record %lld: ",
+                                        static_cast<long long>(diagnostic->record)));
     }
     const bool has_found = diagnostic->found[0] != '\0';
     const bool has_required = diagnostic->required[0] != '\0';

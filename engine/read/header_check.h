@@ -8,7 +8,7 @@
 #include "engine/records.h"
 
 // The most bytes a header takes: the fixed header and 512 signal headers.
-constexpr size_t edf_largest_header_bytes = 256 * (edf_max_signals + 1);
+constexpr size_t edf_largest_header_bytes = size_t{256} * (edf_max_signals + 1);
 
 // Which record counts the header check takes.
 enum class edf_record_count_rule {

@@ -82,7 +82,8 @@ void split_patient(edf_file* file)
 {
     const char* p = file->patient_field;
     int q = copy_optional_subfield(p, 0, file->patient_code);
-    std::strcpy(file->patient_sex, p[q] == 'M' ? "Male" : p[q] == 'F' ? "Female" : "");
+    const char* sex = p[q] == 'M' ? "Male" : p[q] == 'F' ? "Female" : "";
+    std::memcpy(file->patient_sex, sex, std::strlen(sex) + 1);  // "Female" and its NUL fit
     q += 2;
     if (p[q] == 'X') {
         q += 2;

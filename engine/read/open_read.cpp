@@ -172,7 +172,7 @@ int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int ann
         return refuse(header, edf_error_file_open, diagnostic, "file-open", "file", "a file that opens for reading");
     edf_file* file = checked_file(stream, header, diagnostic);
     if (file == nullptr) {
-        std::fclose(stream);
+        static_cast<void>(std::fclose(stream));  // only read: a failed close loses nothing
         return -1;
     }
     file->is_writer = 0;
@@ -181,7 +181,7 @@ int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int ann
     fill_identification(header, file);
     if (extract_annotations(file, handle, annotation_mode, header, diagnostic) != 0) {
         edf_free_record(file);
-        std::fclose(stream);
+        static_cast<void>(std::fclose(stream));
         return -1;
     }
     header->annotation_count = file->annotation_count;

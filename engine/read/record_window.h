@@ -10,7 +10,7 @@
 // A window holds as many whole records as fit this many bytes, and at least one record
 // (the header check bounds a record to 15 MiB): its memory depends on the record size alone,
 // never on the file's length.
-constexpr int64_t edf_window_budget = 256 * 1024;
+constexpr int64_t edf_window_budget = int64_t{256} * 1024;
 
 // True when the window's memory is there (taken on first use, never more records than the
 // file has); false for a file without data records or when the memory cannot be had.

@@ -101,9 +101,9 @@ int edf_write_blank_records(edf_file* file, int64_t count)
     for (int i = 0; i < file->signal_count; ++i) {
         const edf_signal& signal = file->signals[i];
         constexpr int32_t zero = 0;
-        for (int k = 0; k < signal.samples_per_record; ++k) {
-            edf_encode_samples(record + signal.record_position + k * sample_bytes, &zero, 1, signal.digital_min,
-                               signal.digital_max, sample_bytes);
+        unsigned char* at = record + signal.record_position;
+        for (int k = 0; k < signal.samples_per_record; ++k, at += sample_bytes) {
+            edf_encode_samples(at, &zero, 1, signal.digital_min, signal.digital_max, sample_bytes);
         }
     }
     unsigned char* slots = record + (file->record_bytes - file->annotation_bytes);

@@ -229,7 +229,9 @@ int edf_emit_header(edf_file* file)
         place_annotation_signal(image, *file, i);
     }
     std::rewind(file->stream);
-    std::fwrite(image.bytes, 1, size, file->stream);  // stream errors show in later writes
+    // A failed write leaves the stream's error flag, which the next data record and the close
+    // check and report.
+    static_cast<void>(std::fwrite(image.bytes, 1, size, file->stream));
     std::free(image.bytes);
     return edf_ok;
 }

@@ -66,8 +66,9 @@ int edf_open_for_writing(const char* path, int file_type, int signal_count)
     }
     // The writer hands the stream whole blocks only (the header, a data record, a field or an
     // annotation slot at close): unbuffered, each goes to the system in one call, uncopied.
-    std::setvbuf(file->stream, nullptr, _IONBF, 0);
-    std::strcpy(file->file_path, path);
+    // Should that be refused, a buffered stream writes the same bytes, after a copy.
+    static_cast<void>(std::setvbuf(file->stream, nullptr, _IONBF, 0));
+    std::memcpy(file->file_path, path, std::strlen(path) + 1);  // check_request saw it fits
     edf_identify_stream(file->stream, &file->identity);
     file->last_sync = edf_monotonic_nanoseconds();
     edf_write_annotation_lists[handle] = nullptr;

@@ -1,8 +1,6 @@
 // edftool annotations: onset, duration and text of every annotation, as text, JSON or CSV.
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "edftool/commands.h"
 #include "edftool/output.h"
 #include "edftool/recording.h"
@@ -54,8 +52,8 @@ int run_annotations(const annotations_options& options)
     recording file(options.file);
     // Said beside the output, which stays a valid empty table, list or CSV file.
     if (file.annotation_count() == 0)
-        std::fprintf(stderr, "edftool: %s holds no annotations%s\n", options.file.c_str(),
-                     file.is_plus() ? "" : (" (a plain " + file.type_name() + " file has none)").c_str());
+        write_stderr((options.file + " holds no annotations" +
+                      (file.is_plus() ? "" : " (a plain " + file.type_name() + " file has none)")).c_str());
     write_stdout(options.json ? json(file) : options.csv ? csv(file) : plain(file));
     return 0;
 }

@@ -66,9 +66,7 @@ std::string start_words(const anonymize_options& options, const std::string& dat
 
 std::string report(const anonymize_options& options, const recording& file, const anonymized_header& header)
 {
-    char date[32];
-    std::snprintf(date, sizeof date, "%04lld-%02d-%02d", static_cast<long long>(header.start.year), header.start.month,
-                  header.start.day);
+    const std::string date = iso_date(header.start);
     std::string text = "anonymized " + options.file + " into " + options.output + ": the patient identification is \"" +
                        (file.is_plus() ? "X X X X" : "X") + "\"; start date " + start_words(options, date) +
                        "; recording identification " + (options.clear_recording ? "cleared" : "kept") + "\n";

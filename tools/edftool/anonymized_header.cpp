@@ -1,6 +1,5 @@
 #include "edftool/anonymized_header.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "edftool/recording.h"
@@ -14,13 +13,6 @@ namespace {
 constexpr calendar_date unknown_start{edf_first_two_digit_year, 1, 1};
 constexpr char startdate_word[] = "Startdate ";
 constexpr size_t startdate_length = sizeof startdate_word - 1;
-
-std::string iso_date(calendar_date date)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(date.year), date.month, date.day);
-    return text;
-}
 
 void put_field(std::string& fixed, edf_fixed_field field, const std::string& text)
 {

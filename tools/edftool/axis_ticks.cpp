@@ -18,9 +18,13 @@ axis_ticks nice_ticks(double low, double high, int wanted)
         }
     ticks.step = step;
     ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    // The tick count is an integer: a double counter would stop growing past 2^53.
     double first = std::ceil(low / step - 1e-9);
-    for (double k = first; k * step <= high + step * 1e-9 && ticks.values.size() < 1000; ++k)
+    for (int i = 0; i < 1000; ++i) {
+        const double k = first + i;
+        if (!(k * step <= high + step * 1e-9)) break;
         ticks.values.push_back(k * step == 0 ? 0.0 : k * step);
+    }
     return ticks;
 }
 
@@ -37,6 +41,11 @@ time_ticks nice_time_ticks(double from, double to, int wanted)
         }
     if (span / step > 1000) return {nice_ticks(from, to, wanted), false};  // beyond days: plain seconds
     axis_ticks ticks{{}, step, 0};
-    for (double k = std::ceil(from / step); k * step <= to; ++k) ticks.values.push_back(k * step);
+    const double first = std::ceil(from / step);
+    for (int i = 0;; ++i) {
+        const double k = first + i;
+        if (!(k * step <= to)) break;
+        ticks.values.push_back(k * step);
+    }
     return {ticks, true};
 }

@@ -1,5 +1,7 @@
 #include "edftool/calendar.h"
 
+#include <cstdio>
+
 namespace {
 
 // Whole-number division rounded down, also for negative days.
@@ -30,4 +32,12 @@ calendar_date date_from_days(int64_t days)
     const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
     const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
     return calendar_date{year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+std::string iso_date(calendar_date date)
+{
+    char text[48];  // room for any year, month and day
+    static_cast<void>(std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(date.year),
+                                    date.month, date.day));
+    return text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct calendar_date {
     int64_t year;
@@ -13,3 +14,6 @@ struct calendar_date {
 // Days from 1970-01-01 (day 0); a day beyond its month's end counts on into the next month.
 int64_t days_from_date(calendar_date date);
 calendar_date date_from_days(int64_t days);
+
+// "2024-05-01": the year with at least four digits.
+std::string iso_date(calendar_date date);

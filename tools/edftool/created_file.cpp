@@ -75,10 +75,11 @@ std::FILE* created_file::stream()
     return stream_;
 }
 
+// Only for a file given up, which the destructor then removes: a failed close loses nothing.
 void created_file::close()
 {
     if (stream_ != nullptr) {
-        std::fclose(stream_);
+        static_cast<void>(std::fclose(stream_));
     } else if (descriptor_ >= 0) {
         ::close(descriptor_);
     }

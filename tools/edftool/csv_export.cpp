@@ -1,7 +1,6 @@
 #include "edftool/csv_export.h"
 
 #include <charconv>
-#include <memory>
 #include <numeric>
 #include <string>
 
@@ -14,7 +13,7 @@ namespace {
 
 struct column {
     sample_clock clock;
-    std::unique_ptr<sample_reader> reader;
+    sample_reader reader;
     int decimals;
 };
 
@@ -66,7 +65,7 @@ void write_csv(recording& file, const std::vector<int>& signals, const tick_wind
     for (int n : signals) {
         sample_range range = samples_in(file, n, window);
         total += range.end - range.first;
-        columns.push_back({file.clock(n), std::make_unique<sample_reader>(file, n, range.first, range.end),
+        columns.push_back({file.clock(n), sample_reader(file, n, range.first, range.end),
                            decimals_for_step(file.step(n))});
     }
     int decimals = time_decimals(columns);
@@ -81,21 +80,21 @@ void write_csv(recording& file, const std::vector<int>& signals, const tick_wind
     for (;;) {
         const column* earliest = nullptr;
         for (const column& c : columns)
-            if (!c.reader->done() &&
-                (!earliest || compare_instants(c.clock, c.reader->index(), earliest->clock, earliest->reader->index()) < 0))
+            if (!c.reader.done() &&
+                (!earliest || compare_instants(c.clock, c.reader.index(), earliest->clock, earliest->reader.index()) < 0))
                 earliest = &c;
         if (!earliest) break;
         sample_clock when = earliest->clock;
-        int64_t when_index = earliest->reader->index();
+        int64_t when_index = earliest->reader.index();
 
         char* at = row.data();
         format_nanoseconds(when.nanoseconds(when_index), decimals, at);
         at += std::char_traits<char>::length(at);
         for (column& c : columns) {
             *at++ = ',';
-            if (c.reader->done() || compare_instants(c.clock, c.reader->index(), when, when_index) != 0) continue;
-            at = put_value(at, row_end - 1, c.reader->value(), c.decimals);
-            c.reader->advance();
+            if (c.reader.done() || compare_instants(c.clock, c.reader.index(), when, when_index) != 0) continue;
+            at = put_value(at, row_end - 1, c.reader.value(), c.decimals);
+            c.reader.advance();
             ++done;
         }
         *at++ = '\n';

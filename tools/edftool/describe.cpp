@@ -13,7 +13,7 @@ namespace {
 std::string two_digits(int value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
+    static_cast<void>(std::snprintf(text, sizeof text, "%02d", value));  // fits any int
     return text;
 }
 
@@ -49,10 +49,9 @@ std::string iso_start_text(const recording& file)
         --days;
     }
     const calendar_date date = date_from_days(days);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld", static_cast<long long>(date.year), date.month,
-                  date.day, static_cast<long long>(within / 3600), static_cast<long long>(within / 60 % 60),
-                  static_cast<long long>(within % 60));
+    const auto second = static_cast<int>(within);  // of the day: 0..86399
+    std::string text = iso_date(date) + "T" + two_digits(second / 3600) + ":" + two_digits(second / 60 % 60) + ":" +
+                       two_digits(second % 60);
     return fraction == 0 ? text : text + ticks_as_seconds(fraction).substr(1);
 }
 

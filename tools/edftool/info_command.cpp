@@ -20,7 +20,10 @@ std::string joined_fields(const std::vector<std::pair<std::string, std::string>>
     std::string out;
     for (const auto& [name, value] : fields) {
         if (value.empty() || value == "X") continue;  // "X" is how EDF+ says "not known"
-        out += (out.empty() ? "" : ", ") + name + " " + value;
+        if (!out.empty()) out += ", ";
+        out += name;
+        out += ' ';
+        out += value;
     }
     return out.empty() ? "(not given)" : out;
 }

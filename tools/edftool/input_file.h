@@ -7,7 +7,8 @@
 #include <string>
 
 struct file_closer {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
+    // Only read: a failed close loses nothing.
+    void operator()(std::FILE* stream) const { static_cast<void>(std::fclose(stream)); }
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 

@@ -37,7 +37,9 @@ extern "C" void remove_and_end(int signal_number)
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
-    raise(signal_number);  // taken as the handler returns: the process ends as the signal asks
+    // Taken as the handler returns: the process ends as the signal asks (raise fails only for
+    // a signal number that is not one).
+    static_cast<void>(raise(signal_number));
 }
 
 }  // namespace

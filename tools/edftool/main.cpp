@@ -5,7 +5,6 @@
 
 #include <signal.h>
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include "edftool/commands.h"
 #include "edftool/interrupt_cleanup.h"
 #include "edftool/number_options.h"
+#include "edftool/output.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
 
@@ -36,7 +36,7 @@ std::string help_hint(const std::string& command)
 
 int usage_failure(const std::string& message, const std::string& command)
 {
-    std::fprintf(stderr, "edftool: %s (%s)\n", message.c_str(), help_hint(command).c_str());
+    write_stderr((message + " (" + help_hint(command) + ")").c_str());
     return exit_usage;
 }
 
@@ -239,17 +239,17 @@ int main(int argc, char** argv)
     install_interrupt_cleanup();
     // Past a file-size limit a write fails and is reported, instead of ending the process
     // with its temporary file left behind.
-    signal(SIGXFSZ, SIG_IGN);
+    static_cast<void>(signal(SIGXFSZ, SIG_IGN));  // fails only for a signal number that is not one
     try {
         return run(argc, argv);
     } catch (const tool_error& e) {
-        std::fprintf(stderr, "edftool: %s\n", e.what());
+        write_stderr(e.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "edftool: out of memory\n");
+        write_stderr("out of memory");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "edftool: %s\n", e.what());
+        write_stderr(e.what());
     } catch (...) {
-        std::fprintf(stderr, "edftool: an unexpected failure\n");
+        write_stderr("an unexpected failure");
     }
     return exit_failure;
 }

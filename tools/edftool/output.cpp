@@ -14,8 +14,12 @@ namespace {
 
 void write_stdout(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdout_failed();
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) stdout_failed();
+}
+
+void write_stderr(const char* message)
+{
+    static_cast<void>(std::fprintf(stderr, "edftool: %s\n", message));
 }
 
 output_file::output_file(const std::string& path, const std::string& input, bool force)

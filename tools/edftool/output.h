@@ -11,6 +11,11 @@
 // Writes `text` to standard output and flushes it; a failure throws a tool_error.
 void write_stdout(const std::string& text);
 
+// Writes "edftool: `message`" and a line break to standard error. A failure is not reported:
+// nothing is left to tell it to, and the exit status still says what happened. Takes a C
+// string so that saying "out of memory" needs no memory.
+void write_stderr(const char* message);
+
 // A text output: standard output for "-", else a file put in place only when finish() has
 // written all of it (see staged_output); a command that fails before leaves no file behind.
 class output_file {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+// The bar is only for the eye: a failure to draw it is not reported.
 namespace {
 // Work that ends within this time shows no bar at all.
 constexpr auto quiet_time = std::chrono::milliseconds(700);
@@ -20,7 +21,7 @@ progress_bar::progress_bar(std::string what, bool quiet)
 
 progress_bar::~progress_bar()
 {
-    if (shown_) std::fprintf(stderr, "\r\033[K");
+    if (shown_) static_cast<void>(std::fprintf(stderr, "\r\033[K"));
 }
 
 void progress_bar::draw(int64_t done, int64_t total)
@@ -34,6 +35,6 @@ void progress_bar::draw(int64_t done, int64_t total)
     char bar[bar_width + 1];
     for (int i = 0; i < bar_width; ++i) bar[i] = i < filled ? '#' : '-';
     bar[bar_width] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%", what_.c_str(), bar, static_cast<int>(part * 100));
-    std::fflush(stderr);
+    static_cast<void>(std::fprintf(stderr, "\r%s [%s] %3d%%", what_.c_str(), bar, static_cast<int>(part * 100)));
+    static_cast<void>(std::fflush(stderr));
 }

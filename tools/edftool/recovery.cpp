@@ -3,6 +3,7 @@
 // their annotation signals, and the kept part written beside the target and moved into place.
 #include "edftool/recovery.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,7 +156,7 @@ void copy_kept(const std::string& input, const interrupted_recording& recording,
     const std::string count = count_field(recording.kept_records);
     copy_start(
         input, recording.kept_bytes(),
-        [&count](unsigned char* header) { std::memcpy(header + edf_field_record_count.offset, count.data(), count.size()); },
+        [&count](unsigned char* header) { std::copy(count.begin(), count.end(), header + edf_field_record_count.offset); },
         [&staged](const unsigned char* bytes, size_t size) { staged.write(bytes, size); });
     staged.finish();
 }
@@ -177,10 +178,13 @@ std::string keep_backup(const output_target& original, const interrupted_recordi
     const std::string& path = original.path;
     bool made = false;
     for (int n = 1; n < 1000 && !made; ++n) {
-        const std::string name = path + ".bak" + (n == 1 ? "" : std::to_string(n));
+        std::string name = path + ".bak";
+        if (n > 1) name += std::to_string(n);
         made = backup.create(name, 0600);  // private until it has the original's permissions
-        if (!made && errno != EEXIST)
+        if (!made && errno != EEXIST) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the loop ends
             throw tool_error("cannot keep a backup of " + path + " in " + name + ": " + std::strerror(errno));
+        }
     }
     if (!made) throw tool_error("cannot keep a backup of " + path + ": " + path + ".bak to .bak999 all exist");
     backup.take_owner_and_mode(original.owner, original.group, original.mode);

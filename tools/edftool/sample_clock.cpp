@@ -50,12 +50,13 @@ void format_nanoseconds(wide_int nanoseconds, int decimals, char* out)
     auto seconds = static_cast<unsigned long long>(nanoseconds / 1000000000);
     auto fraction = static_cast<unsigned long>(nanoseconds % 1000000000);
     decimals = std::clamp(decimals, 0, 9);
+    // Each text fits: a sign, 20 digits, the point, 9 digits and the NUL are 32 bytes.
     if (decimals == 0) {
-        std::snprintf(out, 32, "%s%llu", negative ? "-" : "", seconds);
+        static_cast<void>(std::snprintf(out, 32, "%s%llu", negative ? "-" : "", seconds));
         return;
     }
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%09lu", fraction);
+    static_cast<void>(std::snprintf(digits, sizeof digits, "%09lu", fraction));
     digits[decimals] = '\0';
-    std::snprintf(out, 32, "%s%llu.%s", negative ? "-" : "", seconds, digits);
+    static_cast<void>(std::snprintf(out, 32, "%s%llu.%s", negative ? "-" : "", seconds, digits));
 }

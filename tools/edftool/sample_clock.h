@@ -27,5 +27,6 @@ int64_t saturating_add(int64_t a, int64_t b);
 // instant) or 1.
 int compare_instants(const sample_clock& a, int64_t ka, const sample_clock& b, int64_t kb);
 
-// Whole nanoseconds as seconds with exactly `decimals` (0..9) fraction digits, cut.
+// Whole nanoseconds as seconds with exactly `decimals` (0..9) fraction digits, cut, into the
+// 32 bytes at `out`.
 void format_nanoseconds(wide_int nanoseconds, int decimals, char* out);

@@ -25,19 +25,19 @@ class Frames : public ::testing::Test {};
 using families = ::testing::Types<edf_test::edf_family, edf_test::bdf_family>;
 TYPED_TEST_SUITE(Frames, families, edf_test::family_names);
 
-// `count` ordinary signals of `per_record` samples each, each with its own physical range, and
-// the annotation signal after the first of them.
+// Ordinary signals of the given samples per record, each with its own physical range, and the
+// annotation signal after the first of them.
 template <typename Family>
-file_builder in_step_file(int count, int per_record, int64_t records)
+file_builder rates_file(const std::vector<int>& per_record, int64_t records)
 {
     file_builder builder(Family::plus);
     std::vector<edf_test::signal_fields> list;
-    for (int k = 0; k < count; ++k) {
+    for (size_t k = 0; k < per_record.size(); ++k) {
         edf_test::signal_fields s;
         s.label = "S" + std::to_string(k);
-        s.samples_per_record = per_record;
-        s.physical_min = std::to_string(-100 - 7 * k);
-        s.physical_max = std::to_string(250 + 3 * k) + ".5";
+        s.samples_per_record = per_record[k];
+        s.physical_min = std::to_string(-100 - 7 * static_cast<int>(k));
+        s.physical_max = std::to_string(250 + 3 * static_cast<int>(k)) + ".5";
         list.push_back(s);
         if (k == 0) list.push_back(builder.annotation_signal());
     }
@@ -45,21 +45,66 @@ file_builder in_step_file(int count, int per_record, int64_t records)
     return builder;
 }
 
+// `count` ordinary signals of `per_record` samples each.
+template <typename Family>
+file_builder in_step_file(int count, int per_record, int64_t records)
+{
+    return rates_file<Family>(std::vector<int>(static_cast<size_t>(count), per_record), records);
+}
+
+const edf_signal& public_signal(int handle, int k)
+{
+    const edf_file* f = edf_open_files[handle];
+    return f->signals[f->data_signals[k]];
+}
+
+int64_t samples_left(int handle, int k)
+{
+    const edf_signal& s = public_signal(handle, k);
+    return s.samples_per_record * edf_open_files[handle]->record_count - s.read_position;
+}
+
+// The next call of `block` frames as each signal's values: the call gives signal 0's count,
+// and each signal fills as many places as it has samples left and leaves the others alone.
+// False when the call failed or did otherwise.
+bool read_call(int handle, int signals, int block, std::vector<std::vector<double>>* values)
+{
+    std::vector<double> buffer(static_cast<size_t>(block) * signals, -7.0);
+    std::vector<int64_t> given;
+    for (int k = 0; k < signals; ++k) given.push_back(std::min<int64_t>(block, samples_left(handle, k)));
+    const int got = edf_get_physical_frames(handle, block, buffer.data(), signals);
+    if (got != given[0]) return false;
+    for (int k = 0; k < signals; ++k) {
+        for (int64_t j = 0; j < block; ++j) {
+            const double value = buffer[size_t(j) * signals + k];
+            if (j < given[size_t(k)]) {
+                (*values)[size_t(k)].push_back(value);
+            } else if (value != -7.0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Every frame of the open file, read `block` frames per call, as each signal's values.
 std::vector<std::vector<double>> read_frames(int handle, int signals, int block)
 {
     std::vector<std::vector<double>> values(static_cast<size_t>(signals));
-    std::vector<double> buffer(static_cast<size_t>(block) * signals);
     for (;;) {
-        const int got = edf_get_physical_frames(handle, block, buffer.data(), signals);
-        EXPECT_GE(got, 0);
-        if (got <= 0) break;
-        for (int j = 0; j < got; ++j) {
-            for (int k = 0; k < signals; ++k) values[size_t(k)].push_back(buffer[size_t(j) * signals + k]);
+        bool any = false;
+        for (int k = 0; k < signals; ++k) any = any || samples_left(handle, k) > 0;
+        if (!any) break;
+        if (!read_call(handle, signals, block, &values)) {
+            ADD_FAILURE() << "frames of " << block << " at sample " << public_signal(handle, 0).read_position;
+            break;
         }
     }
     return values;
 }
+
+// The bytes of the file's data records.
+int64_t data_bytes(const file_builder& builder) { return builder.record_count() * builder.record_bytes(); }
 
 // Each signal read alone through the plain call: what the frames must give, bit for bit.
 std::vector<std::vector<double>> read_alone(const file_builder& builder, int signals)
@@ -96,14 +141,16 @@ TYPED_TEST(Frames, InStepFramesAreEachSignalReadAlone)
                 SCOPED_TRACE(block);
                 edf_test::opened_file file(builder);
                 ASSERT_TRUE(file.ok());
+                edf_open_files[file.handle()]->window.bytes_read = 0;  // what the open's scan read
                 EXPECT_EQ(read_frames(file.handle(), count, block), alone);
+                EXPECT_EQ(edf_open_files[file.handle()]->window.bytes_read, data_bytes(builder));  // once
             }
         }
     }
 }
 
 // Signals of different rates, and signals moved apart by reads of their own: each signal goes
-// on from its own place, and one that has run out leaves its places as they were.
+// on from its own place, and one that has run out leaves its places as they were (read_frames).
 TYPED_TEST(Frames, SignalsOutOfStepGoOnFromTheirOwnPlaces)
 {
     file_builder builder(TypeParam::plus);
@@ -122,33 +169,49 @@ TYPED_TEST(Frames, SignalsOutOfStepGoOnFromTheirOwnPlaces)
             ASSERT_TRUE(file.ok());
             std::vector<double> skipped(static_cast<size_t>(std::max(ahead, 1)));
             ASSERT_EQ(edf_get_physical_samples(file.handle(), 2, ahead, skipped.data()), ahead);
-            const edf_file* f = edf_open_files[file.handle()];
-            std::vector<std::vector<double>> got(3);
-            std::vector<double> buffer(3 * static_cast<size_t>(block));
-            for (;;) {
-                int64_t left[3];
-                for (int k = 0; k < 3; ++k) {
-                    const edf_signal& s = f->signals[f->data_signals[k]];
-                    left[k] = s.samples_per_record * f->record_count - s.read_position;
-                }
-                if (left[0] == 0 && left[1] == 0 && left[2] == 0) break;
-                std::fill(buffer.begin(), buffer.end(), -7.0);
-                ASSERT_EQ(edf_get_physical_frames(file.handle(), block, buffer.data(), 3), std::min<int64_t>(block, left[0]));
-                for (int k = 0; k < 3; ++k) {
-                    const int64_t given = std::min<int64_t>(block, left[k]);
-                    for (int64_t j = 0; j < block; ++j) {
-                        const double value = buffer[size_t(j) * 3 + k];
-                        if (j < given) {
-                            got[size_t(k)].push_back(value);
-                        } else {
-                            ASSERT_EQ(value, -7.0) << "signal " << k << " frame " << j;
-                        }
-                    }
-                }
-            }
+            const std::vector<std::vector<double>> got = read_frames(file.handle(), 3, block);
             EXPECT_EQ(got[0], alone[0]);
             EXPECT_EQ(got[1], alone[1]);
             EXPECT_EQ(got[2], std::vector<double>(alone[2].begin() + ahead, alone[2].end()));
+        }
+    }
+}
+
+// Signals whose rates differ drift apart in records under reads of frames (a slow signal passes
+// through records faster than a fast one), until their records lie further apart than the
+// record window holds: records of a few kilobytes in three groups of rates, interleaved in the
+// record; records beyond the window's budget in two groups; and more slow signals than the
+// window has spans, each in a span's bytes or more of a large record. Whatever the call size the
+// frames are each signal read alone, and the bytes read stay about one pass over the file for
+// each group of rates, where taking the window back and forth read a window or two per call.
+TYPED_TEST(Frames, RatesDriftingPastTheWindowReadEachByteAboutOnce)
+{
+    std::vector<int> many_slow(21, 9000);
+    many_slow[0] = 18000;
+    const struct {
+        const char* name;
+        std::vector<int> per_record;
+        int64_t records;
+        int groups;
+    } layouts[] = {
+        {"three rates in small records", {240, 120, 80, 240, 120, 80}, 600, 3},
+        {"two rates in records beyond the window", {60000, 30000, 30000}, 3, 2},
+        {"twenty slow signals in large records", many_slow, 3, 2},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const file_builder builder = rates_file<TypeParam>(layout.per_record, layout.records);
+        const int signals = static_cast<int>(layout.per_record.size());
+        const std::vector<std::vector<double>> alone = read_alone(builder, signals);
+        const int whole = static_cast<int>(layout.per_record[0] * layout.records);
+        for (const int block : {1, 7, 240, 4099, whole}) {
+            SCOPED_TRACE(block);
+            edf_test::opened_file file(builder);
+            ASSERT_TRUE(file.ok());
+            edf_open_files[file.handle()]->window.bytes_read = 0;
+            EXPECT_EQ(read_frames(file.handle(), signals, block), alone);
+            EXPECT_LE(edf_open_files[file.handle()]->window.bytes_read,
+                      layout.groups * data_bytes(builder) + 2 * edf_window_budget);
         }
     }
 }

@@ -64,38 +64,41 @@ int64_t samples_left(int handle, int k)
     return s.samples_per_record * edf_open_files[handle]->record_count - s.read_position;
 }
 
-// The next call of `block` frames as each signal's values: the call gives signal 0's count,
-// and each signal fills as many places as it has samples left and leaves the others alone.
-// False when the call failed or did otherwise.
-bool read_call(int handle, int signals, int block, std::vector<std::vector<double>>* values)
+// The next call of `block` frames, as each signal's values: its result, which on success is
+// signal 0's count, each signal filling as many places as it has samples left and leaving the
+// others alone (a failure of the test otherwise).
+int read_call(int handle, int signals, int block, std::vector<std::vector<double>>* values)
 {
     std::vector<double> buffer(static_cast<size_t>(block) * signals, -7.0);
     std::vector<int64_t> given;
     for (int k = 0; k < signals; ++k) given.push_back(std::min<int64_t>(block, samples_left(handle, k)));
     const int got = edf_get_physical_frames(handle, block, buffer.data(), signals);
-    if (got != given[0]) return false;
+    if (got < 0) return got;
+    EXPECT_EQ(got, given[0]);
     for (int k = 0; k < signals; ++k) {
         for (int64_t j = 0; j < block; ++j) {
             const double value = buffer[size_t(j) * signals + k];
             if (j < given[size_t(k)]) {
                 (*values)[size_t(k)].push_back(value);
             } else if (value != -7.0) {
-                return false;
+                ADD_FAILURE() << "signal " << k << " wrote frame " << j;
+                return got;
             }
         }
     }
-    return true;
+    return got;
 }
 
-// Every frame of the open file, read `block` frames per call, as each signal's values.
-std::vector<std::vector<double>> read_frames(int handle, int signals, int block)
+// Every frame left in the open file, read `block` frames per call, as each signal's values.
+std::vector<std::vector<double>> read_frames(int handle, int signals, int block,
+                                             std::vector<std::vector<double>> values = {})
 {
-    std::vector<std::vector<double>> values(static_cast<size_t>(signals));
+    values.resize(static_cast<size_t>(signals));
     for (;;) {
         bool any = false;
         for (int k = 0; k < signals; ++k) any = any || samples_left(handle, k) > 0;
         if (!any) break;
-        if (!read_call(handle, signals, block, &values)) {
+        if (read_call(handle, signals, block, &values) < 0) {
             ADD_FAILURE() << "frames of " << block << " at sample " << public_signal(handle, 0).read_position;
             break;
         }
@@ -214,6 +217,70 @@ TYPED_TEST(Frames, RatesDriftingPastTheWindowReadEachByteAboutOnce)
                       layout.groups * data_bytes(builder) + 2 * edf_window_budget);
         }
     }
+}
+
+// Frames and reads of one signal in any mix, on a file whose signals drift past the window:
+// each call goes on from each signal's own place, bit for bit as the signals read alone.
+TYPED_TEST(Frames, FramesAndReadsOfOneSignalMix)
+{
+    const file_builder builder = rates_file<TypeParam>({240, 120, 80, 240, 120, 80}, 600);
+    const std::vector<std::vector<double>> alone = read_alone(builder, 6);
+    const struct {
+        int signal;  // -1: frames of every signal
+        int count;
+    } steps[] = {{-1, 240}, {2, 5000}, {-1, 1},   {0, 30000}, {-1, 4099}, {5, 1},  {-1, 7},
+                 {1, 20000}, {-1, 240}, {4, 100000}, {-1, 30000}, {3, 3}, {-1, 1}, {2, 7}};
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    const int h = file.handle();
+    std::vector<std::vector<double>> got(6);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "signal " << step.signal << ", " << step.count);
+        if (step.signal < 0) {
+            ASSERT_GE(read_call(h, 6, step.count, &got), 0);
+            continue;
+        }
+        std::vector<double> buffer(static_cast<size_t>(step.count));
+        const int64_t left = samples_left(h, step.signal);
+        ASSERT_EQ(edf_get_physical_samples(h, step.signal, step.count, buffer.data()), std::min<int64_t>(step.count, left));
+        buffer.resize(static_cast<size_t>(std::min<int64_t>(step.count, left)));
+        got[size_t(step.signal)].insert(got[size_t(step.signal)].end(), buffer.begin(), buffer.end());
+    }
+    EXPECT_EQ(read_frames(h, 6, 240, got), alone);
+}
+
+// The file is cut inside record 500 after it was opened. Read one second per call, the slowest
+// signals (80 samples a record) pass through three records a call, far ahead of the window,
+// and reach the cut first, at the 167th call: the calls before it give their values, that call
+// gives -1 and moves no signal, and the fastest signal still reads alone up to the cut.
+TYPED_TEST(Frames, ASpanThatEndsEarlyMovesNoSignal)
+{
+    const file_builder builder = rates_file<TypeParam>({240, 120, 80}, 600);
+    const std::vector<std::vector<double>> alone = read_alone(builder, 3);
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    std::vector<uint8_t> bytes = builder.bytes();
+    bytes.resize(static_cast<size_t>(builder.header_bytes() + 500 * builder.record_bytes() + 20));
+    edf_test::temp_file shorter(bytes);
+    std::FILE*& stream = edf_open_files[file.handle()]->stream;
+    std::fclose(stream);
+    stream = std::fopen(shorter.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    const int h = file.handle();
+
+    std::vector<std::vector<double>> got(3);
+    int calls = 0;
+    while (read_call(h, 3, 240, &got) == 240) ++calls;
+    EXPECT_EQ(calls, 166);
+    EXPECT_EQ(read_call(h, 3, 240, &got), -1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(public_signal(h, k).read_position, 166 * 240) << k;
+        EXPECT_EQ(got[size_t(k)], std::vector<double>(alone[size_t(k)].begin(), alone[size_t(k)].begin() + 166 * 240)) << k;
+    }
+    std::vector<double> rest(500 * 240 - 166 * 240);
+    EXPECT_EQ(edf_get_physical_samples(h, 0, static_cast<int>(rest.size()), rest.data()), static_cast<int>(rest.size()));
+    EXPECT_EQ(rest, std::vector<double>(alone[0].begin() + 166 * 240, alone[0].begin() + 500 * 240));
+    EXPECT_EQ(edf_get_physical_samples(h, 0, 240, rest.data()), -1);
 }
 
 // The file is cut inside record 3 after it was opened: frames before the cut read, a request

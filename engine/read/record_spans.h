@@ -17,10 +17,11 @@
 constexpr int edf_span_count = 16;
 constexpr int64_t edf_span_size = edf_window_budget / edf_span_count;
 
-// A request of several signals begins: a span that one of its signals reads from is not taken
-// for another signal's bytes before the next request, unless no other span is free; then those
-// bytes alone are read, into the last span (kept for that), so that signals beyond the spans'
-// number cost a read each instead of refilling the others' spans.
+// A request of several signals begins. A span one of its signals has read from is not given to
+// another signal before the next request (the signal itself refills it once it has passed its
+// end); when no span is left, a signal's bytes alone are read, into the last span, kept for
+// that, so that signals beyond the spans' number cost a read each instead of refilling the
+// spans of the others.
 void edf_spans_begin(edf_file* file);
 
 // Up to `count` samples of `sample_bytes` bytes from byte `offset` of data record `record`, for

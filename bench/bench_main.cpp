@@ -27,7 +27,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
+                 "                   [--only read|mixed|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
                  "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     if (wanted("write")) bench::measure_writes(plan, &rows);
     if (wanted("dll")) bench::measure_dll(plan, &rows);
     if (!plan.quick) {
+        if (wanted("mixed")) bench::measure_mixed_reads(plan, &rows);
         if (wanted("open")) bench::measure_opens(plan, &rows);
         if (wanted("close")) bench::measure_close(plan, &rows);
         if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);

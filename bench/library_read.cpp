@@ -100,6 +100,36 @@ double library_read(const std::string& path, int64_t frames_per_call, double* ho
     return ok ? seconds : -1;
 }
 
+bool library_sums(const std::string& path, int64_t frames_per_call, std::vector<double>* sums)
+{
+    auto header = std::make_unique<edf_header>();
+    const int32_t handle = tqEdfOpenRead(path.c_str(), header.get(), header->signal_infos);
+    if (handle < 0) return false;
+    const auto signals = static_cast<size_t>(header->signal_count);
+    std::vector<int64_t> left;
+    for (size_t k = 0; k < signals; ++k) {
+        const int64_t total = header->signal_infos[k].sample_total;  // a copy: the record is packed
+        left.push_back(total);
+    }
+    sums->assign(signals, 0.0);
+    std::vector<double> host(static_cast<size_t>(frames_per_call) * signals);
+    bool ok = true;
+    for (;;) {
+        const int32_t got = tqEdfReadNextData(handle, host.data(), static_cast<uint32_t>(host.size() * sizeof(double)));
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (size_t k = 0; k < signals; ++k) {
+            const int64_t given = left[k] < frames_per_call ? left[k] : frames_per_call;
+            for (int64_t j = 0; j < given; ++j) (*sums)[k] += host[static_cast<size_t>(j) * signals + k];
+            left[k] -= given;
+        }
+    }
+    tqEdfClose(handle);
+    return ok;
+}
+
 double library_read(const std::string& path, value_sink* sink)
 {
     opened_recording file;

@@ -43,6 +43,11 @@ bool library_annotations(const std::string& path, annotation_survey* out);
 // close included, or a negative value when the file cannot be read.
 double library_read(const std::string& path, int64_t frames_per_call, double* host, value_sink* sink);
 
+// Each ordinary signal's values read through tqEdfReadNextData, `frames_per_call` frames per
+// call, added up in order into sums[k] (the places of a signal that has run out left aside);
+// false when the file cannot be read.
+bool library_sums(const std::string& path, int64_t frames_per_call, std::vector<double>* sums);
+
 // The same with a buffer of one second of frames of its own.
 double library_read(const std::string& path, value_sink* sink);
 

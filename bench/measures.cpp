@@ -76,6 +76,42 @@ void read_rows(const bench_plan& plan, const recording_spec& spec, std::vector<r
     rows->push_back(peer);
 }
 
+// The 24 h recording with the odd channels at half the rate, one second per call: the signals
+// drift apart by a record per call, past the record window after a minute or so, against the
+// plain loop that reads each record once in order.
+void mixed_read_row(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
+{
+    const std::string path = recording_file(plan, spec);
+    opened_recording opened;
+    file_layout layout;
+    const bool ready = !path.empty() && library_open(path, &opened) && read_layout(path, &layout);
+    if (opened.handle >= 0) tqEdfClose(opened.handle);
+    const std::string what = "read " + family(spec) + " " + size_text(spec.file_bytes()) + ", 8 of 16 at half rate, 1 s per call";
+    if (!ready) {
+        rows->push_back(make_row(what, "", "", -1, -1, ratio_kind::speed, 0));
+        return;
+    }
+    const int64_t per_call = opened.frames_per_second;
+    std::vector<double> host(static_cast<size_t>(per_call) * static_cast<size_t>(opened.signal_count), 0.0);
+    std::vector<double> library_check, raw_check;
+    value_sink unused;
+    const bool equal = library_sums(path, per_call, &library_check) &&
+                       raw_read_rates(path, layout, opened.lines, per_call, host.data(), &unused, &raw_check) >= 0 &&
+                       library_check == raw_check;
+    value_sink library_sink, raw_sink;
+    const std::vector<double> t = alternate(plan.repetitions, {
+        [&] { return library_read(path, per_call, host.data(), &library_sink); },
+        [&] { return raw_read_rates(path, layout, opened.lines, per_call, host.data(), &raw_sink, nullptr); },
+    });
+    result_row r = make_row(what, read_library_name,
+                            "the plain loop (-O3 -march=native): fread of ~1 MiB of whole records, each record once "
+                            "in order, each signal into its own column of a host buffer of the same call size",
+                            t[0], t[1], ratio_kind::speed, 0);
+    r.note = equal ? "each signal's values identical on both sides (a sum of each in order)" : "VALUES DIFFER from the baseline";
+    r.failed = r.failed || !equal;
+    rows->push_back(r);
+}
+
 void open_row(const bench_plan& plan, const recording_spec& spec, std::vector<result_row>* rows)
 {
     const std::string path = recording_file(plan, spec);
@@ -142,6 +178,13 @@ recording_spec bench_plan::large_edf() const
     return spec;
 }
 
+recording_spec bench_plan::mixed(bool bdf) const
+{
+    recording_spec spec = bdf ? this->bdf() : edf();
+    spec.odd_at_half_rate = true;
+    return spec;
+}
+
 recording_spec bench_plan::annotated() const
 {
     recording_spec spec;
@@ -184,6 +227,12 @@ void measure_reads(const bench_plan& plan, std::vector<result_row>* rows)
     }
     measure_read_sweep(plan, rows);
     measure_one_signal(plan, rows);
+}
+
+void measure_mixed_reads(const bench_plan& plan, std::vector<result_row>* rows)
+{
+    mixed_read_row(plan, plan.mixed(false), rows);
+    mixed_read_row(plan, plan.mixed(true), rows);
 }
 
 void measure_opens(const bench_plan& plan, std::vector<result_row>* rows)

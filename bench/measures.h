@@ -15,12 +15,15 @@ struct bench_plan {
     bool smoke = false;       // tiny recordings, one repetition: checks the harness, times nothing
     bool large = true;        // the 5 GB memory measure
     bool quick = false;       // a subset of the sweeps, fewer repetitions: under a minute
-    std::string only;         // one group: read, open, write, close, memory, annotations, dll; empty for all
+    std::string only;         // one group: read, mixed, open, write, close, memory, annotations, dll; empty for all
     std::string wine_child;   // the Windows build of tqedf_bench_child; empty: no measures under Wine
 
     recording_spec edf() const;
     recording_spec bdf() const;
     recording_spec large_edf() const;  // ten times edf(): about 5 GB
+    // edf() or bdf() with the odd channels at half the rate: eight signals drift ahead of the
+    // other eight by a record every second of reading.
+    recording_spec mixed(bool bdf) const;
     recording_spec annotated() const;  // 100,000 records, one annotation queued per record
     // A recording dense with annotations: two a second in records of one second (the close
     // packs three into a record), one channel at 10 Hz.
@@ -52,6 +55,8 @@ constexpr const char* plain_write_name =
 std::string recording_file(const bench_plan& plan, const recording_spec& spec);
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows);
+// The 24 h recordings with half the channels at half the rate, read one second per call.
+void measure_mixed_reads(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_opens(const bench_plan& plan, std::vector<result_row>* rows);
 // The read and write sweeps over call sizes and channel counts, natively, and one signal of many.
 void measure_read_sweep(const bench_plan& plan, std::vector<result_row>* rows);

@@ -122,6 +122,44 @@ double raw_read(const std::string& path, const file_layout& layout, const std::v
     return read ? seconds_since(start) : -1;
 }
 
+double raw_read_rates(const std::string& path, const file_layout& layout, const std::vector<signal_line>& lines,
+                      int64_t frames_per_call, double* host, value_sink* sink, std::vector<double>* sums)
+{
+    std::vector<size_t> ordinary;
+    for (size_t s = 0; s < layout.is_annotation.size(); ++s) {
+        if (!layout.is_annotation[s]) ordinary.push_back(s);
+    }
+    if (ordinary.empty() || ordinary.size() != lines.size() || frames_per_call < 1) return -1;
+    const size_t stride = ordinary.size();
+    const int bytes = layout.bytes_per_sample;
+    std::vector<int64_t> filled(stride, 0);  // each column's place in the host's block
+    if (sums != nullptr) sums->assign(stride, 0.0);
+    const auto start = std::chrono::steady_clock::now();
+    const bool read = for_each_record(path, layout, [&](const unsigned char* data) {
+        for (size_t k = 0; k < stride; ++k) {
+            const int64_t per_record = layout.samples_per_record[ordinary[k]];
+            const unsigned char* in = data + layout.record_position[ordinary[k]];
+            for (int64_t done = 0; done < per_record;) {
+                int64_t run = per_record - done;
+                if (run > frames_per_call - filled[k]) run = frames_per_call - filled[k];
+                double* out = host + static_cast<size_t>(filled[k]) * stride + k;
+                convert(in + done * bytes, run, bytes, lines[k], out, stride);
+                if (sums != nullptr) {
+                    for (int64_t i = 0; i < run; ++i) (*sums)[k] += out[static_cast<size_t>(i) * stride];
+                }
+                done += run;
+                filled[k] += run;
+                if (filled[k] == frames_per_call) {
+                    if (k == 0) sink->take(host, static_cast<size_t>(filled[k]) * stride);
+                    filled[k] = 0;
+                }
+            }
+        }
+    });
+    if (filled[0] > 0) sink->take(host, static_cast<size_t>(filled[0]) * stride);
+    return read ? seconds_since(start) : -1;
+}
+
 double raw_read_signal(const std::string& path, const file_layout& layout, const signal_line& line, int signal,
                        int64_t samples_per_call, double* host, value_sink* sink)
 {

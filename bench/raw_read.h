@@ -32,6 +32,15 @@ struct value_sink {
 double raw_read(const std::string& path, const file_layout& layout, const std::vector<signal_line>& lines,
                 int64_t frames_per_call, double* host, value_sink* sink);
 
+// The same for ordinary signals of different rates, each into its own column: sample i of
+// signal k to host[(i mod frames_per_call) x signals + k], as tqEdfReadNextData places it, a
+// block handed to `sink` each time signal 0's column is full. Each record is read once, in
+// order, and each value decoded once: the cost of the bytes, which a reader keeping every
+// signal at its own place pays at least. With `sums`, each signal's values are also added up
+// in order into sums[k].
+double raw_read_rates(const std::string& path, const file_layout& layout, const std::vector<signal_line>& lines,
+                      int64_t frames_per_call, double* host, value_sink* sink, std::vector<double>* sums);
+
 // The same for ordinary signal `signal` alone, into `host` (`samples_per_call` values), the
 // rest of each record passed over.
 double raw_read_signal(const std::string& path, const file_layout& layout, const signal_line& line, int signal,

@@ -47,7 +47,9 @@ bool read_bytes(std::FILE* stream, std::vector<char>* out, size_t size)
 int64_t recording_spec::file_bytes() const
 {
     const int64_t header = (int64_t{channels} + 2) * 256;
-    const int64_t record = int64_t{channels} * frames_per_record() * (bdf ? 3 : 2) + annotation_slot_bytes;
+    int64_t samples = 0;  // of every channel in a record
+    for (uint32_t c = 0; c < channels; ++c) samples += frames_per_record() * static_cast<int64_t>(channel_rate(c)) / static_cast<int64_t>(rate);
+    const int64_t record = samples * (bdf ? 3 : 2) + annotation_slot_bytes;
     return header + records() * record;
 }
 
@@ -77,6 +79,7 @@ std::string recording_spec::name() const
                       static_cast<long long>(annotation_every));
         name += text;
     }
+    if (odd_at_half_rate) name += " odd at half rate";
     return name;
 }
 
@@ -111,10 +114,11 @@ bool write_until_close(const std::string& path, const recording_spec& spec, cons
 {
     if (frames_per_call < 1 || pattern.length() % frames_per_call != 0) return false;
     std::vector<ChannelDescriptor> channels(spec.channels);
-    for (ChannelDescriptor& d : channels) {
+    for (uint32_t c = 0; c < spec.channels; ++c) {
+        ChannelDescriptor& d = channels[c];
         d = ChannelDescriptor{};
         d.enabled = 1;
-        d.sampleRate = spec.rate;
+        d.sampleRate = spec.channel_rate(c);
         d.resolution = spec.resolution;
     }
     if (tqEdfOpenWrite(path.c_str(), spec.bdf ? 1 : 0, spec.channels, channels.data()) != 0) return false;

@@ -15,6 +15,9 @@ struct recording_spec {
     int64_t annotation_every = 600;   // seconds between marks; 0 for none
     int64_t annotations_per_mark = 1; // annotations the host queues at each mark, 0.1 s apart
     float resolution = 0.1f;          // physical units per digital step
+    bool odd_at_half_rate = false;    // channels 1, 3, 5, ... at half the rate: signals not in step
+
+    float channel_rate(uint32_t channel) const { return odd_at_half_rate && channel % 2 == 1 ? rate / 2 : rate; }
 
     int64_t frames() const { return seconds * static_cast<int64_t>(rate); }
     int64_t annotations() const { return annotation_every > 0 ? seconds / annotation_every * annotations_per_mark : 0; }
@@ -24,7 +27,8 @@ struct recording_spec {
     int record_halvings() const;
     int64_t frames_per_record() const;
     int64_t records() const;
-    std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s", "edf+ 1ch 10Hz 500s 2 per 1s"
+    std::string name() const;         // e.g. "edf+ 16ch 180Hz 86400s", "edf+ 1ch 10Hz 500s 2 per 1s",
+                                      // "edf+ 16ch 180Hz 86400s odd at half rate"
 };
 
 // Host frames: a fixed pattern of whole 100-frame blocks, repeated over the recording, so that

@@ -58,6 +58,7 @@ void edf_free_record(edf_file* file)
 {
     if (file == nullptr) return;
     std::free(file->window.bytes);
+    std::free(file->window.spans);
     std::free(file->frame_signals);
     std::free(file->record_buffer);
     std::free(file->signals);

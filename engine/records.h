@@ -41,13 +41,18 @@ struct edf_signal {
     int32_t is_annotation;
 };
 
+struct edf_record_spans;  // engine/read/record_spans.cpp
+
 // Whole data records of a file being read, read ahead with one large read and served to every
-// signal (and to the annotation scan) from memory; see engine/read/record_window.h.
+// signal (and to the annotation scan) from memory; see engine/read/record_window.h. Signals not
+// in step whose records lie beyond it read through its spans (engine/read/record_spans.h).
 struct edf_record_window {
     unsigned char* bytes;      // room for capacity_records records; null until first used
     int64_t first_record;      // the record at bytes[0]
     int64_t valid_bytes;       // bytes the last fill read: short where the stream ended early
     int32_t capacity_records;
+    edf_record_spans* spans;   // null until first used
+    int64_t bytes_read;        // by every fill of the window and its spans: how often a file is read
 };
 
 struct edf_frame_signals;  // engine/format/sample_codec.h

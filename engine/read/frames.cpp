@@ -6,6 +6,7 @@
 #include "engine/format/sample_codec.h"
 #include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
+#include "engine/read/record_spans.h"
 #include "engine/read/record_window.h"
 
 namespace {
@@ -87,47 +88,64 @@ struct share {
     int64_t in_record;
 };
 
-// Decodes the share's runs into out[j * stride] for as long as the window holds them; the
-// first run may refill the window from its record on. True when it gave any.
-bool decode_share(edf_file* file, const edf_signal& s, share& part, double* out, size_t stride, bool may_refill)
+// What a share may do about bytes that neither the window nor a span holds.
+enum class reading { held_only, into_window, into_span };
+
+// Decodes the share's samples into out[j * stride] for as long as the window or a span holds
+// them; its first samples, when neither holds them, are read first as `how` says. False when the
+// stream ends before them.
+bool decode_share(edf_file* file, int k, share& part, double* out, size_t stride, reading how)
 {
     const edf_sample_decoder& decoder = edf_decoder();
     const int b = edf_bytes_per_sample(*file);
-    bool gave = false;
+    const edf_signal& s = public_signal(file, k);
     while (part.done < part.want) {
         int64_t run = s.samples_per_record - part.in_record;
         if (run > part.want - part.done) run = part.want - part.done;
         const int64_t offset = s.record_position + part.in_record * b;
-        const unsigned char* bytes = may_refill && !gave ? edf_window_bytes(file, part.record, offset, run * b)
-                                                         : edf_window_held(file, part.record, offset, run * b);
-        if (bytes == nullptr) break;
+        const unsigned char* bytes = edf_window_held(file, part.record, offset, run * b);
+        if (bytes == nullptr) bytes = edf_span_held(file, k, part.record, offset, b, run, &run);
+        if (bytes == nullptr) {
+            if (how == reading::held_only) return true;
+            bytes = how == reading::into_window ? edf_window_bytes(file, part.record, offset, run * b)
+                                                : edf_span_read(file, k, part.record, offset, b, run, &run);
+            if (bytes == nullptr) return false;
+        }
+        how = reading::held_only;  // a read moves nothing that a share below this one still needs
         decoder.run(bytes, run, b, s.value_offset, s.value_scale, out + size_t(part.done) * stride, stride);
         part.done += run;
-        part.in_record = 0;
-        ++part.record;
-        gave = true;
+        part.in_record += run;
+        if (part.in_record == s.samples_per_record) {
+            part.in_record = 0;
+            ++part.record;
+        }
     }
-    return gave;
+    return true;
 }
 
-// Signals at different places or of different layouts: the window sweeps forward from the
-// lowest record any signal still needs, and each fill serves every signal whose samples it
-// holds, so that each record is read once.
+// Signals at different places or of different layouts. The lowest share still to be served
+// reads next, and every other share then takes what that read holds, so that records close
+// together are read once. The window belongs to the signals at the lowest record of all (the
+// floor, counting shares already served, which need it again on the next request): it moves
+// only for them, and a share above the floor whose bytes it does not hold reads into a span,
+// so that groups of signals drifting apart each stream through the file instead of taking the
+// window from each other on every request.
 bool read_each(edf_file* file, int signals, share* parts, double* buffer)
 {
     const auto stride = static_cast<size_t>(signals);
+    edf_spans_begin(file);
     for (;;) {
         int lowest = -1;
+        int64_t floor = parts[0].record;
         for (int k = 0; k < signals; ++k) {
+            if (parts[k].record < floor) floor = parts[k].record;
             if (parts[k].done < parts[k].want && (lowest < 0 || parts[k].record < parts[lowest].record)) lowest = k;
         }
         if (lowest < 0) return true;
-        // A stream that ends before the lowest share's next record fails the request.
-        if (!decode_share(file, public_signal(file, lowest), parts[lowest], buffer + lowest, stride, true)) {
-            return false;
-        }
+        const reading how = parts[lowest].record == floor ? reading::into_window : reading::into_span;
+        if (!decode_share(file, lowest, parts[lowest], buffer + lowest, stride, how)) return false;
         for (int k = 0; k < signals; ++k) {
-            if (k != lowest) decode_share(file, public_signal(file, k), parts[k], buffer + k, stride, false);
+            if (k != lowest) decode_share(file, k, parts[k], buffer + k, stride, reading::held_only);
         }
     }
 }

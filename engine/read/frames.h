@@ -8,9 +8,12 @@
 //
 // Returns the number of values of signal 0 (0 at its end), or -1 for a bad handle, a writer
 // handle, the wrong `signals`, a negative count, a null buffer, no memory for the record
-// window, or a stream that ends before a value asked for (the file shrank after it was
-// opened): then no signal moves on, and the frames may hold some of the values.
+// window or its spans, or a stream that ends before a value asked for (the file shrank after it
+// was opened): then no signal moves on, and the frames may hold some of the values.
 //
 // The file is read once whatever the count: whole records pass through the record window, and
-// each window's records go out to every signal before the next one is read.
+// each window's records go out to every signal before the next one is read. Signals of
+// different rates drift apart in records; those whose records lie beyond the window while it
+// serves the lowest read through its spans (engine/read/record_spans.h), so that each group of
+// signals in step is read about once whatever the drift.
 int edf_get_physical_frames(int handle, int count, double* buffer, int signals);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/file_offset.h"
+#include "engine/read/record_spans.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void fill(edf_file* file, int64_t record)
     if (edf_seek(file->stream, position, SEEK_SET) != 0) return;
     const size_t bytes = static_cast<size_t>(records * file->record_bytes);
     window.valid_bytes = static_cast<int64_t>(std::fread(window.bytes, 1, bytes, file->stream));
+    window.bytes_read += window.valid_bytes;
 }
 
 }  // namespace
@@ -43,7 +45,10 @@ bool edf_window_ready(edf_file* file)
     if (capacity > file->record_count) capacity = file->record_count;
     auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity * file->record_bytes)));
     if (bytes == nullptr) return false;
-    file->window = edf_record_window{bytes, 0, 0, static_cast<int32_t>(capacity)};
+    file->window.bytes = bytes;
+    file->window.first_record = 0;
+    file->window.valid_bytes = 0;
+    file->window.capacity_records = static_cast<int32_t>(capacity);
     return true;
 }
 
@@ -68,4 +73,5 @@ void edf_window_forget(edf_file* file)
 {
     file->window.first_record = 0;
     file->window.valid_bytes = 0;
+    edf_spans_forget(file);
 }

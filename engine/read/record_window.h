@@ -24,5 +24,6 @@ const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t of
 // The same bytes from the window as it stands, without reading; null when it does not hold them.
 const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length);
 
-// Forgets what the window holds (keeping its memory): the next read goes to the stream.
+// Forgets what the window and its spans hold (keeping their memory): the next read goes to the
+// stream.
 void edf_window_forget(edf_file* file);

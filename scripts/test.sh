@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev pkg-config libbiosig-dev biosig-tools
 need_packages python3-mne  # an independent reader the interop tests compare with
-need_packages strace  # the sync test traces the system calls of a writer
+need_packages strace  # the sync tests trace the system calls of a writer and of a repair
 need_packages libcli11-dev nlohmann-json3-dev  # edftool
-need_packages strace  # the repair test reads the syncs of a repair from its system calls
 
 jobs=$(nproc)
 

@@ -1,6 +1,11 @@
 #include "support/reader.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "engine/close_handle.h"
+#include "engine/handle_table.h"
 #include "engine/read/open_read.h"
 #include "engine/read/samples.h"
 
@@ -23,6 +28,18 @@ void opened_file::close()
 {
     if (result_ == 0) edf_close_handle(header_->file_handle);
     result_ = -1;
+}
+
+bool opened_file::shrink_to(int64_t size)
+{
+    std::ifstream in(file_.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<size_t>(size));
+    shrunk_ = std::make_unique<temp_file>(bytes);
+    std::FILE*& stream = edf_open_files[handle()]->stream;
+    static_cast<void>(std::fclose(stream));
+    stream = std::fopen(shrunk_->c_str(), "rb");
+    return stream != nullptr;
 }
 
 int open_code(const std::vector<uint8_t>& bytes, int annotation_mode)

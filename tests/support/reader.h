@@ -29,9 +29,13 @@ public:
     const edf_diagnostic& diagnostic() const { return diagnostic_; }
     const std::string& path() const { return file_.path(); }
     void close();
+    // As if the file had shrunk after the open: the handle reads from then on a copy of the
+    // file's first `size` bytes. False when the copy cannot be opened.
+    bool shrink_to(int64_t size);
 
 private:
     temp_file file_;
+    std::unique_ptr<temp_file> shrunk_;
     std::unique_ptr<edf_header> header_;
     edf_diagnostic diagnostic_{};
     int result_ = -1;

@@ -259,13 +259,7 @@ TYPED_TEST(Frames, ASpanThatEndsEarlyMovesNoSignal)
     const std::vector<std::vector<double>> alone = read_alone(builder, 3);
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok());
-    std::vector<uint8_t> bytes = builder.bytes();
-    bytes.resize(static_cast<size_t>(builder.header_bytes() + 500 * builder.record_bytes() + 20));
-    edf_test::temp_file shorter(bytes);
-    std::FILE*& stream = edf_open_files[file.handle()]->stream;
-    std::fclose(stream);
-    stream = std::fopen(shorter.c_str(), "rb");
-    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(file.shrink_to(builder.header_bytes() + 500 * builder.record_bytes() + 20));
     const int h = file.handle();
 
     std::vector<std::vector<double>> got(3);
@@ -293,13 +287,7 @@ TYPED_TEST(Frames, AStreamThatEndsEarlyMovesNoSignal)
         if (!step) builder.signal(3).samples_per_record = 5;  // the last ordinary signal
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok());
-        std::vector<uint8_t> bytes = builder.bytes();
-        bytes.resize(static_cast<size_t>(builder.header_bytes() + 3 * builder.record_bytes() + 20));
-        edf_test::temp_file shorter(bytes);
-        std::FILE*& stream = edf_open_files[file.handle()]->stream;
-        std::fclose(stream);
-        stream = std::fopen(shorter.c_str(), "rb");
-        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(file.shrink_to(builder.header_bytes() + 3 * builder.record_bytes() + 20));
         const int h = file.handle();
         std::vector<double> buffer(3 * 30);
         ASSERT_EQ(edf_get_physical_frames(h, 15, buffer.data(), 3), 15);  // within records 0 to 2

@@ -141,15 +141,9 @@ TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
         const file_builder builder = layout<TypeParam>(per_record);
         edf_test::opened_file file(builder);
         ASSERT_TRUE(file.ok());
-        std::vector<uint8_t> bytes = builder.bytes();
         const int64_t half = per_record / 2;
-        bytes.resize(static_cast<size_t>(builder.header_bytes() + 4 * builder.record_bytes() +
-                                         half * TypeParam::bytes_per_sample));
-        edf_test::temp_file shorter(bytes);
-        std::FILE*& stream = edf_open_files[file.handle()]->stream;
-        std::fclose(stream);
-        stream = std::fopen(shorter.c_str(), "rb");
-        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(file.shrink_to(builder.header_bytes() + 4 * builder.record_bytes() +
+                                   half * TypeParam::bytes_per_sample));
         const int h = file.handle();
         const edf_signal* signals = edf_open_files[h]->signals;
 

@@ -127,13 +127,7 @@ TYPED_TEST(Samples, AShortenedFileGivesMinusOneAndKeepsThePosition)
     const file_builder builder = two_signals<TypeParam>();
     edf_test::opened_file file(builder);
     ASSERT_TRUE(file.ok());
-    std::vector<uint8_t> bytes = builder.bytes();
-    bytes.resize(bytes.size() - static_cast<size_t>(builder.record_bytes()) - 10);
-    edf_test::temp_file shorter(bytes);
-    std::FILE*& stream = edf_open_files[file.handle()]->stream;
-    std::fclose(stream);
-    stream = std::fopen(shorter.c_str(), "rb");
-    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(file.shrink_to(static_cast<int64_t>(builder.bytes().size()) - builder.record_bytes() - 10));
     std::vector<double> buffer(50);
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 5, buffer.data()), 5);
     EXPECT_EQ(edf_get_physical_samples(file.handle(), 0, 45, buffer.data()), -1);

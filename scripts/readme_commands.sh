@@ -10,15 +10,10 @@
 #   scripts/readme_commands.sh    (TQEDF_JOBS=N is handed on to scripts/demo.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir=$PWD
-work=$source_dir/build/readme
+source scripts/checkout_copy.sh
+work=$PWD/build/readme
 rm -rf "$work"
-mkdir -p "$work/checkout"
-
-# The checkout's files as a clone has them, uncommitted changes included, but no build.
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-    [ -e "$file" ] && printf '%s\0' "$file"
-done | xargs -0 cp --parents -t "$work/checkout"
+copy_checkout "$work/checkout"
 
 # The blocks, each as a file of its own: NNN.sh, NNN.py, or the file a marker names.
 awk -v out="$work" '

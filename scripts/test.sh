@@ -72,7 +72,7 @@ step "the README's commands (in a fresh copy of the checkout, the demo first)"
 TQEDF_JOBS=$jobs scripts/readme_commands.sh | tee build/readme-commands.log
 passed+=("README: $(sed -n "s/^== the README's commands ran: //p" build/readme-commands.log) run")
 
-step "release artifacts (the Debian package and the Windows host's zip, checked)"
+step "release artifacts (the Debian packages, installed and purged in a throwaway copy of the machine, and the Windows host's zip, checked)"
 TQEDF_WINEPREFIX="$PWD/build/windows/wine-prefix" scripts/package.sh
 passed+=("release artifacts: $(cd build/artifacts && ls | xargs) checked")
 WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s

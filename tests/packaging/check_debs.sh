@@ -24,7 +24,7 @@ lintian_log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$lintian_log"' EXIT
 # Root or not, the same tags (lintian warns about running as root on its own line).
-lintian --fail-on error --display-level ">=pedantic" "$changes" 2>&1 | grep -v "root privileges" >"$lintian_log" \
+lintian --fail-on error --display-level ">=pedantic" "$changes" 2>&1 | { grep -v "root privileges" || true; } >"$lintian_log" \
     || { cat "$lintian_log" >&2; fail "lintian finds errors"; }
 cat "$lintian_log"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # copy_checkout DEST: copies the checkout's files into DEST as a fresh clone has them, the
 # uncommitted changes included, without any build. Sourced from the repository's top.
 copy_checkout() {

@@ -36,12 +36,14 @@ awk -v out="$work" '
 
 # One shell for every block, in the order the README shows them.
 script=$work/commands.sh
+blocks=0
 {
     echo "set -euo pipefail"
     for block in "$work"/[0-9]*.*; do
         [ -e "$block" ] || continue
         name=$(basename "$block")
         echo "echo '== README.md:${name%%.*}'"
+        blocks=$((blocks + 1))
         case $name in
             *.sh) cat "$block" ;;
             *.py) echo "python3 '$block'" ;;
@@ -50,4 +52,4 @@ script=$work/commands.sh
 } >"$script"
 cd "$work/checkout"
 bash "$script"
-echo "== the README's commands ran: $(ls "$work" | grep -c '^[0-9].*\.\(sh\|py\)$') blocks"
+echo "== the README's commands ran: $blocks blocks"

@@ -17,6 +17,7 @@ layers=$(mktemp -d)
 trap 'rm -rf "$layers"' EXIT
 mkdir "$layers/upper" "$layers/work" "$layers/root"
 # The namespace ends with the command, and its mounts with it.
+# shellcheck disable=SC2016  # the script expands its own arguments
 unshare --mount --propagation private bash -euo pipefail -c '
     layers=$1 folder=$2
     shift 2

@@ -34,7 +34,7 @@ for deb in $debs; do cp "build/package/debian/$deb" build/artifacts/; done
 
 echo "== the Windows host's zip (build/package/windows, MinGW-w64 i686)"
 cmake -S . -B build/package/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DTQEDF_TESTS=OFF --no-warn-unused-cli >/dev/null
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DTQEDF_TESTS=OFF -DTQEDF_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build build/package/windows -j "$jobs"
 (cd build/package/windows && cpack -G ZIP >/dev/null)
 zip=tqedf-$version-win32.zip

@@ -50,8 +50,9 @@ if [ "$status" -eq 125 ]; then
     echo "check_debs: no throwaway copy of the machine here; installing on the machine itself"
     for deb in "${debs[@]}"; do
         package=$(dpkg-deb --field "$deb" Package)
-        ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed" \
-            || fail "$package is installed on this machine already: not touching it"
+        state=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+        [ -z "$state" ] || [ "$state" = "unknown ok not-installed" ] \
+            || fail "$package is on this machine already ($state): not touching it"
     done
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo

@@ -22,7 +22,13 @@ dpkg -i "${debs[@]}" >/dev/null
 installed=true
 owned=$(dpkg -L "${packages[@]}" | sort -u)
 
-ldconfig -p | grep -q "libtqedf.so.1 " || fail "the library is not in the loader's cache after the install"
+# Each listing is read whole before it is searched: grep -q stopping early would fail the pipe.
+installed_status() {
+    local state
+    state=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)
+    [ "$state" = "unknown ok not-installed" ] || echo "$state"
+}
+grep -q "libtqedf.so.1 " <<<"$(ldconfig -p)" || fail "the library is not in the loader's cache after the install"
 said=$(edftool --version)
 [ "$said" = "edftool (tqedf) $version" ] || fail "edftool --version says '$said'"
 pages=(edftool)
@@ -30,7 +36,7 @@ for command in $(edftool --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z-]*\) .
     pages+=("edftool-$command")
 done
 for page in "${pages[@]}"; do
-    zcat "/usr/share/man/man1/$page.1.gz" | grep -q "^\.SH NAME" || fail "no man page $page(1)"
+    grep -q "^\.SH NAME" <<<"$(zcat "/usr/share/man/man1/$page.1.gz")" || fail "no man page $page(1)"
 done
 
 strict="-std=c89 -Wall -Wextra -pedantic -Werror"
@@ -50,9 +56,9 @@ purge
 while read -r path; do
     [ -d "$path" ] || [ ! -e "$path" ] || fail "$path is left after the purge"
 done <<<"$owned"
-ldconfig -p | grep -q "libtqedf" && fail "the loader's cache still names libtqedf after the purge"
+grep -q "libtqedf" <<<"$(ldconfig -p)" && fail "the loader's cache still names libtqedf after the purge"
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed" && fail "$package is still installed"
+    [ -z "$(installed_status "$package")" ] || fail "$package is still known to dpkg: $(installed_status "$package")"
 done
 echo "installed ${packages[*]}: edftool --version and its ${#pages[@]} man pages, a host through find_package" \
      "and one through pkg-config${python}; purged, nothing left"

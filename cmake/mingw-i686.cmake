@@ -12,7 +12,10 @@ set(CMAKE_CXX_COMPILER ${tqedf_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${tqedf_mingw}-windres)
 set(CMAKE_OBJDUMP ${tqedf_mingw}-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${tqedf_mingw})
+# The MinGW sysroot, and each prefix on CMAKE_PREFIX_PATH (an unpacked zip of the DLL, say):
+# packages are searched only under these roots (MODE_PACKAGE ONLY), so that without the second
+# a host project would not find tqedf's CMake package through CMAKE_PREFIX_PATH.
+set(CMAKE_FIND_ROOT_PATH /usr/${tqedf_mingw} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

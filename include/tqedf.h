@@ -221,7 +221,8 @@ TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, resolution) == 8, "resolution at
  * Opens an EDF, EDF+, BDF or BDF+ file for reading; the file is not changed.
  *   path     NUL-terminated path.
  *   general  at least TQEDF_GENERAL_BYTES bytes; receives the general part of edf_header.
- *   signals  at least signal_count x 224 bytes; receives one edf_signal_info per ordinary signal.
+ *   signals  TQEDF_SIGNAL_BUFFER_BYTES (512 x 224) bytes, whatever the file: receives one
+ *            edf_signal_info per ordinary signal, signal_count x TQEDF_SIGNAL_INFO_BYTES of it.
  * Returns the handle (0..63); tqEdfReadNextData reads this file from now on. Returns -1 when
  * the file cannot be opened (missing, not a regular file, already open, all 64 handles in use)
  * or is not a file this library reads (a broken header or annotation list, an EDF+D or BDF+D

@@ -1,23 +1,45 @@
 #!/usr/bin/env bash
-# The main job: on a fresh Debian machine, install what is missing, build everything, record a
-# demo through the library's exports as a recorder host would, show what is in it and draw it.
+# The main job: on a fresh Debian machine, install what is missing, build the library and
+# edftool (nothing else: no tests, benchmarks or fuzz targets), record a demo through the
+# library's exports as a recorder host would, show what is in it and draw it.
+# One line per stage; a stage's own output is shown only when it fails.
+#   scripts/demo.sh            (TQEDF_JOBS=N: build with N jobs, all cores by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages cmake ninja-build g++ libgtest-dev pkg-config libbiosig-dev biosig-tools \
-              libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev
 
-echo "== configuring build/release"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
-echo "== building the library, edftool and the tests in build/release ($(nproc) jobs)"
-cmake --build build/release -j "$(nproc)"
+build=build/demo
+jobs=${TQEDF_JOBS:-$(nproc)}
+mkdir -p "$build"
+log=$build/demo-stage.log
 
-tool=build/release/tools/edftool
+# stage TEXT COMMAND...: runs the command quietly, its output kept in $log and shown on failure.
+stage() {
+    local text=$1 started=$SECONDS
+    shift
+    printf '== %s ... ' "$text"
+    if "$@" >"$log" 2>&1; then
+        echo "done ($((SECONDS - started)) s)"
+    else
+        echo "FAILED"
+        cat "$log" >&2
+        exit 1
+    fi
+}
+
+stage "configuring $build" \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+          -DTQEDF_TESTS=OFF -DTQEDF_BENCH=OFF -DTQEDF_FUZZ=OFF
+stage "building the library and edftool ($jobs jobs)" \
+    cmake --build "$build" -j "$jobs" --target tqedf edftool
+
+tool=$build/tools/edftool
 mkdir -p out
-echo "== recording out/demo.edf through the library"
 # --force: each run makes the demo afresh, replacing the one of the run before.
-"$tool" record out/demo.edf --force --seconds 60 --channels 6
+stage "recording out/demo.edf through the library" \
+    "$tool" record out/demo.edf --force --seconds 60 --channels 6
 echo
 echo "== edftool info out/demo.edf"
 "$tool" info out/demo.edf
@@ -25,6 +47,7 @@ echo
 echo "== edftool annotations out/demo.edf"
 "$tool" annotations out/demo.edf
 echo
-"$tool" plot out/demo.edf -o out/demo.svg --force
-"$tool" plot out/demo.edf -o out/demo-detail.svg --force --from 23 --to 29
-echo "== drawn: out/demo.svg (all 60 s) and out/demo-detail.svg (23-29 s); open them in a browser"
+stage "drawing out/demo.svg (all 60 s) and out/demo-detail.svg (23-29 s)" \
+    sh -c "'$tool' plot out/demo.edf -o out/demo.svg --force &&
+           '$tool' plot out/demo.edf -o out/demo-detail.svg --force --from 23 --to 29"
+echo "   open them in a browser"

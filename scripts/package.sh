@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Makes the release artifacts in build/artifacts and checks them (tests/packaging/):
-#   tqedf_VERSION_ARCH.deb   the library, header, CMake and pkg-config files and edftool, for
-#                            Debian 12: apt-get install ./tqedf_VERSION_ARCH.deb
-#   tqedf-VERSION-win32.zip  tqedf.dll, tqedf.lib, tqedf.dll.a, tqedf.def, the header and HOST.md
-# Each comes from a build tree of its own (build/package/linux, installed under /usr, and
-# build/package/windows), without the tests. Installs what a fresh machine lacks.
+#   libtqedf1_VERSION_ARCH.deb, libtqedf-dev_..., edftool_...   the Debian packages, built from
+#                            debian/ by dpkg-buildpackage in a copy of the checkout
+#                            (build/package/debian/tqedf), lintian-clean, installed, used and
+#                            purged again in a throwaway copy of the machine
+#   tqedf-VERSION-win32.zip  tqedf.dll, tqedf.lib, tqedf.dll.a, tqedf.def, the header and HOST.md,
+#                            from a build tree of its own (build/package/windows)
+# Neither builds the tests. Installs what a fresh machine lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages cmake ninja-build g++ pkg-config dpkg-dev file libcli11-dev nlohmann-json3-dev
+source scripts/checkout_copy.sh
+# What debian/control's Build-Depends name, and what the packages are checked with.
+need_packages cmake ninja-build g++ pkg-config dpkg-dev debhelper help2man lintian libcli11-dev nlohmann-json3-dev
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix clang llvm lld wine wine32:i386
 
@@ -16,20 +20,21 @@ jobs=$(nproc)
 rm -rf build/artifacts
 mkdir -p build/artifacts
 
-echo "== the Debian package (build/package/linux, installed under /usr)"
-cmake -S . -B build/package/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DTQEDF_TESTS=OFF -DTQEDF_BENCH=OFF -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/package/linux -j "$jobs"
-# The version as the build took it from include/tqedf.h.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/linux/CMakeCache.txt)
-(cd build/package/linux && cpack -G DEB >/dev/null)
-deb=tqedf_${version}_$(dpkg --print-architecture).deb
-cp "build/package/linux/$deb" build/artifacts/
-tests/packaging/check_deb.sh "build/artifacts/$deb" "$version"
+echo "== the Debian packages (dpkg-buildpackage in build/package/debian/tqedf, a copy of the checkout)"
+version=$(sed -n 's/^#define TQEDF_VERSION_\(MAJOR\|MINOR\|PATCH\) //p' include/tqedf.h | paste -sd.)
+rm -rf build/package/debian
+copy_checkout build/package/debian/tqedf
+(cd build/package/debian/tqedf &&
+    DEB_BUILD_OPTIONS="parallel=$jobs noautodbgsym" dpkg-buildpackage -us -uc -b >../build.log 2>&1) \
+    || { tail -n 40 build/package/debian/build.log >&2; echo "dpkg-buildpackage failed: build/package/debian/build.log" >&2; exit 1; }
+changes=build/package/debian/tqedf_${version}_$(dpkg --print-architecture).changes
+tests/packaging/check_debs.sh "$version" "$changes"
+debs=$(sed -n '/^Files:/,/^[^ ]/s/^ .* \([^ ]*\.deb\)$/\1/p' "$changes" | xargs)
+for deb in $debs; do cp "build/package/debian/$deb" build/artifacts/; done
 
 echo "== the Windows host's zip (build/package/windows, MinGW-w64 i686)"
 cmake -S . -B build/package/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DTQEDF_TESTS=OFF --no-warn-unused-cli >/dev/null
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DTQEDF_TESTS=OFF -DTQEDF_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build build/package/windows -j "$jobs"
 (cd build/package/windows && cpack -G ZIP >/dev/null)
 zip=tqedf-$version-win32.zip
@@ -38,4 +43,4 @@ export TQEDF_WINEPREFIX=${TQEDF_WINEPREFIX:-$PWD/build/package/wine-prefix}
 tests/packaging/check_zip.sh "build/artifacts/$zip" "$version"
 WINEPREFIX=$TQEDF_WINEPREFIX wineserver -k 2>/dev/null || true  # else it idles 10 s
 
-echo "== build/artifacts: $deb, $zip"
+echo "== build/artifacts: $debs $zip"

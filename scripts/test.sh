@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, static analysis with clang-tidy, a minute of
-# fuzzing every target, the 32-bit Windows DLL and its tests under Wine, and the release
-# artifacts. Installs what a fresh machine lacks. The last line says what passed in each step,
+# fuzzing every target, the 32-bit Windows DLL and its tests under Wine, the README's commands
+# and the release artifacts. Installs what a fresh machine lacks. The last line says what passed in each step,
 # or in which step it stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +68,11 @@ cmake --build build/windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
 passed+=("Windows DLL: $(tests_in build/windows) tests under Wine")
 
-step "release artifacts (the Debian package and the Windows host's zip, checked)"
+step "the README's commands (in a fresh copy of the checkout, the demo first)"
+TQEDF_JOBS=$jobs scripts/readme_commands.sh | tee build/readme-commands.log
+passed+=("README: $(sed -n "s/^== the README's commands ran: //p" build/readme-commands.log) run")
+
+step "release artifacts (the Debian packages, installed and purged in a throwaway copy of the machine, and the Windows host's zip, checked)"
 TQEDF_WINEPREFIX="$PWD/build/windows/wine-prefix" scripts/package.sh
 passed+=("release artifacts: $(cd build/artifacts && ls | xargs) checked")
 WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true  # else it idles 10 s

@@ -1,8 +1,9 @@
 // tqEdfClose cut short at each of its write calls: a host records through the exports in a
 // child process, and the fault layer under its stream (support/file_faults.h) stops the close
 // at one call (that call and every later one change nothing: the file as a crash there leaves
-// it), fails that call alone, or lets a write put half of its bytes and fail. What is left opens with the reader, or edftool repair recovers
-// it, with every complete record sample-exact; a file that opens as it is holds every annotation.
+// it), fails that call alone, or lets a write put half of its bytes and fail. What is left
+// opens with the reader, or edftool repair recovers it, with every complete record
+// sample-exact; a file that opens as it is holds every annotation.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

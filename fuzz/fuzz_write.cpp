@@ -533,16 +533,28 @@ void read_back_samples(const recording& r, int handle, const std::vector<signal_
     }
 }
 
+// Whether the file's annotation lasts as long as the queued one: no duration for none.
+bool same_duration(const edf_annotation& a, const queued_annotation& queued)
+{
+    if (queued.duration == no_duration) return a.duration_text[0] == '\0';
+    int64_t ticks = -1;
+    return edf_seconds_to_ticks(reinterpret_cast<const unsigned char*>(a.duration_text), std::strlen(a.duration_text),
+                                &ticks) &&
+           ticks == queued.duration * ticks_per_unit;
+}
+
 // The queued annotation that the file's annotation `a` is, looked for from queue index `next`
 // on: `next` itself while every annotation found room. Once the close dropped some, those that
 // fitted nowhere are passed over: a slot too full for one long annotation may still take a
-// shorter one queued after it, so the file holds the queue in order with gaps.
+// shorter one queued after it, so the file holds the queue in order with gaps. The shorter one
+// may differ from the dropped one by its duration alone.
 size_t queued_index_of(const recording& r, const edf_annotation& a, size_t next, bool all)
 {
     if (all) return next;
     for (size_t q = next; q < r.annotations.size(); ++q) {
         const queued_annotation& queued = r.annotations[q];
-        if (a.onset_ticks == queued.onset * ticks_per_unit && queued.text == a.description) return q;
+        if (a.onset_ticks == queued.onset * ticks_per_unit && queued.text == a.description && same_duration(a, queued))
+            return q;
     }
     return next;  // none is it: the checks name what differs from the next one
 }

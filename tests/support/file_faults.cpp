@@ -27,7 +27,7 @@ struct layer_state {
     file_faults::fault what = file_faults::fault::fail;
     int64_t counted = 0;
     bool struck = false;
-    bool stopped = false;
+    int stopped = -1;  // the descriptor of the file a stop met
     std::string struck_path;
     std::map<std::FILE*, int> streams;       // the layer's streams and their descriptors
     std::map<int, std::string> descriptors;  // and the paths these name
@@ -49,14 +49,14 @@ bool meets_fault(int descriptor, file_faults::fault* what)
 {
     layer_state& s = state();
     ++s.counted;
-    if (s.stopped) {
+    if (descriptor == s.stopped) {
         *what = file_faults::fault::stop;
         return true;
     }
     if (s.planned == 0 || s.counted != s.planned) return false;
     s.struck = true;
     s.struck_path = s.descriptors[descriptor];
-    s.stopped = s.what == file_faults::fault::stop;
+    if (s.what == file_faults::fault::stop) s.stopped = descriptor;
     *what = s.what;
     return true;
 }
@@ -108,6 +108,7 @@ int cookie_close(void* c)
     layer_state& s = state();
     s.streams.erase(k->stream);
     s.descriptors.erase(k->descriptor);
+    if (s.stopped == k->descriptor) s.stopped = -1;  // the number may name another file next
     const int closed = ::close(k->descriptor);
     delete k;
     return closed;
@@ -192,8 +193,7 @@ void plan(int64_t call, fault what)
     s.planned = call;
     s.what = what;
     s.counted = 0;
-    s.struck = false;
-    s.stopped = false;
+    s.struck = false;  // a file stopped earlier stays so until it is closed
     s.struck_path.clear();
 }
 

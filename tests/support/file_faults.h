@@ -15,7 +15,8 @@ namespace file_faults {
 enum class fault {
     fail,  // this call fails (EIO) and changes nothing
     torn,  // a write puts the first half of its bytes, then fails (ENOSPC); other calls: as fail
-    stop,  // this call and every later one fail and change nothing: the file as a crash leaves it
+    stop,  // this call and every later one of its file fail and change nothing, until the file is
+           // closed: the file as a crash at that call leaves it
 };
 
 enum class call_kind { write, truncate, sync };

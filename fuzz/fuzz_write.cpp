@@ -5,7 +5,11 @@
 // every sample (the frame model for slower channels, clamped to the digital range, through the
 // signal's scaling) and every annotation (rounded to 0.0001 s, cut to 40 bytes, made printable,
 // in the order queued). A difference from the model, or a result the header tqedf.h does not
-// document, is a finding. Also linked without libFuzzer (replay_main.cpp) for ctest.
+// document, is a finding. An open may also plan a fault under the recordings' streams
+// (support/file_faults.h): a write, truncation or sync that fails, is torn or stops the file.
+// A recording it met must report it (-1 for its records, -12 at its close), and what is on disk
+// must open, or be recovered by edftool repair's walk, with at least the records the writer had
+// counted, each exact. Also linked without libFuzzer (replay_main.cpp) for ctest.
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -15,8 +19,14 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include "edftool/recovery.h"
+#include "edftool/tool_error.h"
+#endif
 
 #include "engine/close_handle.h"
 #include "engine/format/seconds_text.h"
@@ -29,6 +39,7 @@
 #include "fuzz/finding.h"
 #include "fuzz/scratch_folder.h"
 #include "fuzz/write_program.h"
+#include "support/file_faults.h"
 #include "tqedf.h"
 
 namespace {
@@ -39,6 +50,10 @@ constexpr int most_steps = 96;
 constexpr size_t most_values = size_t{1} << 19;  // frame values per recording
 constexpr int64_t no_duration = -1;
 constexpr int64_t ticks_per_unit = 1000;  // 100 ns ticks in 0.0001 s
+
+// A slot write torn in the close leaves annotation slots half written behind "-1", which the
+// repair walk does not take yet: such a file may then keep fewer records than were counted.
+constexpr bool repair_takes_torn_slots = false;
 
 // With TQEDF_FUZZ_TRACE set, each call and its result on stderr, to follow a program that fails.
 void trace(const char* format, ...) FUZZ_PRINTF_FORMAT;
@@ -79,9 +94,36 @@ struct session {
     std::vector<recording> open;  // oldest first; the last one is the running one while `running`
     bool running = false;
     int next_file = 0;
+    file_faults::fault planned = file_faults::fault::fail;  // the kind of the fault last planned
+    bool strike_noted = false;         // the planned fault met its call and is in struck_paths
+    std::set<std::string> struck_paths;  // recordings a fault met
 
     recording* current() { return running ? &open.back() : nullptr; }
 };
+
+// Notes the file the planned fault met, once it has.
+void note_faults(session& s)
+{
+    if (s.strike_noted || !file_faults::struck()) return;
+    s.struck_paths.insert(file_faults::struck_path());
+    s.strike_noted = true;
+}
+
+bool met_fault(session& s, const recording& r)
+{
+    note_faults(s);
+    return s.struck_paths.count(r.path) != 0;
+}
+
+void plan_fault(session& s, uint16_t call, uint8_t kind)
+{
+    static const file_faults::fault kinds[] = {file_faults::fault::fail, file_faults::fault::torn,
+                                               file_faults::fault::stop};
+    note_faults(s);
+    s.planned = kinds[kind % 3];
+    s.strike_noted = false;
+    file_faults::plan(call, s.planned);
+}
 
 bool handle_in_use(const session& s, int handle)
 {
@@ -202,6 +244,10 @@ void step_open_recording(byte_source& in, session& s)
     }
     const uint32_t read_block = 1 + in.byte() % 80;
     const bool null_channels = (flags & 0x30) == 0x30;
+    if ((flags & open_with_fault) != 0) {
+        const uint16_t call = in.u16();
+        plan_fault(s, call, in.byte());
+    }
 
     recording* running = s.current();
     const bool same_path = (flags & 4) != 0 && running != nullptr;
@@ -242,6 +288,8 @@ void step_open_recording(byte_source& in, session& s)
     const edf_file* file = edf_writer_at(handle);
     FUZZ_EXPECT(file != nullptr && path == file->file_path, "the recording is not at the lowest free handle %d", handle);
     FUZZ_EXPECT(fuzz_read_file(path).empty(), "a new recording is not empty");
+    note_faults(s);
+    s.struck_paths.erase(path);  // a fault met the file this one replaces
 
     recording r;
     r.path = path;
@@ -347,7 +395,8 @@ void step_write_frames(byte_source& in, session& s)
         FUZZ_EXPECT(result == -1, "frames for handle %d, not the recording's %d, gave %d", handle, r->handle, result);
         return;
     }
-    FUZZ_EXPECT(result == 0, "%llu frames gave %d", static_cast<unsigned long long>(frames), result);
+    FUZZ_EXPECT(result == 0 || (result == -1 && met_fault(s, *r)), "%llu frames gave %d",
+                static_cast<unsigned long long>(frames), result);
     r->values.insert(r->values.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(frames * channels));
 }
 
@@ -533,30 +582,52 @@ void read_back_samples(const recording& r, int handle, const std::vector<signal_
     }
 }
 
+// Whether the file's annotation lasts as long as the queued one: no duration for none.
+bool same_duration(const edf_annotation& a, const queued_annotation& queued)
+{
+    if (queued.duration == no_duration) return a.duration_text[0] == '\0';
+    int64_t ticks = -1;
+    return edf_seconds_to_ticks(reinterpret_cast<const unsigned char*>(a.duration_text), std::strlen(a.duration_text),
+                                &ticks) &&
+           ticks == queued.duration * ticks_per_unit;
+}
+
 // The queued annotation that the file's annotation `a` is, looked for from queue index `next`
 // on: `next` itself while every annotation found room. Once the close dropped some, those that
 // fitted nowhere are passed over: a slot too full for one long annotation may still take a
-// shorter one queued after it, so the file holds the queue in order with gaps.
+// shorter one queued after it, so the file holds the queue in order with gaps. The shorter one
+// may differ from the dropped one by its duration alone.
 size_t queued_index_of(const recording& r, const edf_annotation& a, size_t next, bool all)
 {
     if (all) return next;
     for (size_t q = next; q < r.annotations.size(); ++q) {
         const queued_annotation& queued = r.annotations[q];
-        if (a.onset_ticks == queued.onset * ticks_per_unit && queued.text == a.description) return q;
+        if (a.onset_ticks == queued.onset * ticks_per_unit && queued.text == a.description && same_duration(a, queued))
+            return q;
     }
     return next;  // none is it: the checks name what differs from the next one
 }
 
-void read_back_annotations(const recording& r, int handle, size_t expected, bool all)
+// What a closed recording must hold of its queue.
+enum class kept_annotations {
+    all,        // the close found room for each
+    dropped,    // the close reported that some found none: the others, in order
+    any,        // a fault met the file: those it holds are the queue in order with gaps
+};
+
+void read_back_annotations(const recording& r, int handle, size_t expected, kept_annotations kept)
 {
     const edf_file* file = edf_reader_at(handle);
     FUZZ_EXPECT(file != nullptr, "no reader at handle %d", handle);
     const auto found = static_cast<size_t>(file->annotation_count);
+    const bool all = kept == kept_annotations::all;
     if (all) {
         FUZZ_EXPECT(found == expected, "%s: %zu annotations read back of %zu queued", r.path.c_str(), found, expected);
-    } else {
+    } else if (kept == kept_annotations::dropped) {
         FUZZ_EXPECT(found < expected, "%s: the close dropped annotations, yet %zu of %zu read back", r.path.c_str(), found,
                     expected);
+    } else {
+        FUZZ_EXPECT(found <= expected, "%s: %zu annotations read back of %zu queued", r.path.c_str(), found, expected);
     }
     for (size_t i = 0, q = 0; i < found; ++i, ++q) {
         edf_annotation a;
@@ -604,31 +675,23 @@ std::string refusal(const std::string& path)
     return text;
 }
 
-// A closed recording, opened again through the exports: everything it was given.
-void read_back(const recording& r, int32_t closed)
+int64_t full_records_of(const recording& r)
 {
-    FUZZ_EXPECT(closed == 0 || closed == -15, "%s: closing gave %d", r.path.c_str(), closed);
-    const auto channels = static_cast<uint32_t>(r.channels.size());
-    const int64_t full_records = static_cast<int64_t>(r.values.size() / channels / r.depth);
-    const bool blank = full_records == 0;  // the close adds a record per annotation
-    const int64_t records = blank ? static_cast<int64_t>(r.annotations.size()) : full_records;
-    // The close packs annotations several to a slot and reports (-15) those that found none.
-    const bool all = closed == 0;
+    return static_cast<int64_t>(r.values.size() / r.channels.size() / r.depth);
+}
 
+// The file at `path`, opened through the exports, as recording `r` must have left it with
+// `records` data records: its header, every sample, the annotations it must keep.
+void read_back_file(const recording& r, const std::string& path, int64_t records, kept_annotations kept)
+{
+    const auto channels = static_cast<uint32_t>(r.channels.size());
+    const bool blank = full_records_of(r) == 0;  // the close adds a record per annotation
     auto general = std::make_unique<edf_header>();
     std::vector<unsigned char> infos(size_t{TQEDF_SIGNAL_INFO_BYTES} * TQEDF_MAX_SIGNALS);
-    const int handle = tqEdfOpenRead(r.path.c_str(), general.get(), infos.data());
+    const int handle = tqEdfOpenRead(path.c_str(), general.get(), infos.data());
     const uint32_t signal_count = enabled_count(r.channels);
-    if (records == 0) {
-        // The reader needs a data record; the file holds the header alone.
-        FUZZ_EXPECT(handle == -1, "%s: a recording without records opens", r.path.c_str());
-        const size_t header_bytes = 256 * (size_t{signal_count} + 2);
-        FUZZ_EXPECT(fuzz_read_file(r.path).size() == header_bytes, "%s: a recording without records is not its header",
-                    r.path.c_str());
-        return;
-    }
-    FUZZ_EXPECT(handle >= 0, "%s: the reader refuses a recording of %lld records: %s", r.path.c_str(),
-                static_cast<long long>(records), refusal(r.path).c_str());
+    FUZZ_EXPECT(handle >= 0, "%s: the reader refuses a recording of %lld records: %s", path.c_str(),
+                static_cast<long long>(records), refusal(path).c_str());
     const edf_header& h = *general;
     FUZZ_EXPECT(h.file_kind == (r.bdf ? 3 : 1), "%s: file kind %d", r.path.c_str(), h.file_kind);
     FUZZ_EXPECT(h.signal_count == static_cast<int32_t>(signal_count), "%s: %d signals, %u enabled", r.path.c_str(),
@@ -696,8 +759,92 @@ void read_back(const recording& r, int32_t closed)
         plans.push_back(p);
     }
     read_back_samples(r, handle, plans, records, blank);
-    read_back_annotations(r, handle, r.annotations.size(), all);
+    read_back_annotations(r, handle, r.annotations.size(), kept);
     FUZZ_EXPECT(tqEdfClose(handle) == 0, "closing a recording read back");
+}
+
+// A closed recording that no fault met, opened again through the exports: everything it was given.
+void read_back(const recording& r, int32_t closed)
+{
+    FUZZ_EXPECT(closed == 0 || closed == -15, "%s: closing gave %d", r.path.c_str(), closed);
+    const int64_t full_records = full_records_of(r);
+    const int64_t records = full_records == 0 ? static_cast<int64_t>(r.annotations.size()) : full_records;
+    if (records == 0) {
+        // The reader needs a data record; the file holds the header alone.
+        auto general = std::make_unique<edf_header>();
+        std::vector<unsigned char> infos(size_t{TQEDF_SIGNAL_INFO_BYTES} * TQEDF_MAX_SIGNALS);
+        FUZZ_EXPECT(tqEdfOpenRead(r.path.c_str(), general.get(), infos.data()) == -1,
+                    "%s: a recording without records opens", r.path.c_str());
+        const size_t header_bytes = 256 * (size_t{enabled_count(r.channels)} + 2);
+        FUZZ_EXPECT(fuzz_read_file(r.path).size() == header_bytes, "%s: a recording without records is not its header",
+                    r.path.c_str());
+        return;
+    }
+    // The close packs annotations several to a slot and reports (-15) those that found none.
+    read_back_file(r, r.path, records, closed == 0 ? kept_annotations::all : kept_annotations::dropped);
+}
+
+// The records the reader finds in `path`, or -1 when it refuses the file.
+int64_t records_read(const std::string& path)
+{
+    auto header = std::make_unique<edf_header>();
+    if (edf_open_for_reading(path.c_str(), header.get(), edf_annotations_all) != 0) return -1;
+    edf_close_handle(header->file_handle);
+    return header->record_count;
+}
+
+// The file of `r` recovered by the repair walk into a new file: its path, or empty when the walk
+// refuses it, which it may only when no record was complete.
+std::string repaired_copy(const recording& r, int64_t counted, bool torn_close)
+{
+#if !defined(_WIN32)
+    const recovery_survey survey = survey_recording(r.path);
+    const bool may_lose = torn_close && !repair_takes_torn_slots;
+    if (survey.verdict == survey_verdict::refused) {
+        FUZZ_EXPECT(counted == 0 || may_lose, "%s: repair refuses a recording of %lld complete records: %s",
+                    r.path.c_str(), static_cast<long long>(counted), survey.reason.c_str());
+        return "";
+    }
+    FUZZ_EXPECT(survey.verdict == survey_verdict::interrupted, "%s: repair says it opens, the reader refuses it",
+                r.path.c_str());
+    FUZZ_EXPECT(survey.recording.kept_records >= counted || may_lose, "%s: repair keeps %lld records of %lld counted",
+                r.path.c_str(), static_cast<long long>(survey.recording.kept_records), static_cast<long long>(counted));
+    const std::string output = r.path + ".repaired";
+    file_faults::watch("");  // the repair's own writes meet no fault
+    try {
+        recover_recording(r.path, survey.recording, output, false);
+    } catch (const tool_error& error) {
+        fuzz_finding("%s: a recording the survey took cannot be recovered: %s", r.path.c_str(), error.what());
+    }
+    file_faults::watch(fuzz_scratch_folder());
+    return output;
+#else
+    static_cast<void>(counted);
+    static_cast<void>(torn_close);
+    fuzz_finding("%s: a fault met a recording where the layer is absent", r.path.c_str());
+#endif
+}
+
+// A closed recording that a fault met. It must have said so, and what is on disk opens as it is
+// or once repaired, with at least the `counted` records the writer had completed before the
+// close (a record that reached the disk whole but failed its sync may stay), each exact.
+void read_back_after_fault(const recording& r, int32_t closed, int64_t counted, bool torn_close)
+{
+    FUZZ_EXPECT(closed == -12, "%s: a recording that a fault met closed with %d", r.path.c_str(), closed);
+    std::string path = r.path;
+    int64_t records = records_read(path);
+    if (records < 0) {
+        path = repaired_copy(r, counted, torn_close);
+        if (path.empty()) return;
+        records = records_read(path);
+        FUZZ_EXPECT(records >= 0, "%s: the reader refuses the repaired file", r.path.c_str());
+    }
+    const int64_t full_records = full_records_of(r);
+    const int64_t most = full_records > 0 ? full_records : static_cast<int64_t>(r.annotations.size());
+    FUZZ_EXPECT((records >= counted || (torn_close && !repair_takes_torn_slots)) && records <= most,
+                "%s: %lld records kept, %lld counted, %lld given", r.path.c_str(), static_cast<long long>(records),
+                static_cast<long long>(counted), static_cast<long long>(most));
+    read_back_file(r, path, records, kept_annotations::any);
 }
 
 // --- closing and the calls that must be refused ----------------------------------------------------
@@ -706,14 +853,22 @@ void close_recording(session& s, size_t index)
 {
     recording r = s.open[index];
     const bool was_running = s.running && index + 1 == s.open.size();
+    const edf_file* file = edf_writer_at(r.handle);
+    const int64_t counted = file != nullptr ? file->record_count : 0;
+    const bool met_before = met_fault(s, r);
     const int32_t closed = tqEdfClose(r.handle);
     r.closed_at = std::time(nullptr);
+    const bool met = met_fault(s, r);
     trace("tqEdfClose(%d) = %d: %s, %zu values, %zu annotations", r.handle, closed, r.path.c_str(), r.values.size(),
           r.annotations.size());
     FUZZ_EXPECT(edf_file_at(r.handle) == nullptr, "handle %d stays open after its close", r.handle);
     s.open.erase(s.open.begin() + static_cast<std::ptrdiff_t>(index));
     if (was_running) s.running = false;
-    read_back(r, closed);
+    if (met) {
+        read_back_after_fault(r, closed, counted, !met_before && s.planned == file_faults::fault::torn);
+    } else {
+        read_back(r, closed);
+    }
 }
 
 void close_some_handle(byte_source& in, session& s)
@@ -746,6 +901,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     byte_source in(data, size);
     session s;
+    file_faults::watch(fuzz_scratch_folder());
+    file_faults::plan(0, file_faults::fault::fail);
     for (int step = 0; step < most_steps && !in.empty(); ++step) {
         switch (in.byte() % step_count) {
         case step_open: step_open_recording(in, s); break;
@@ -757,6 +914,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     while (!s.open.empty()) close_recording(s, s.open.size() - 1);
     FUZZ_EXPECT(edf_open_count == 0, "%d handles stay open", edf_open_count);
+    file_faults::watch("");
     fuzz_empty_scratch_folder();
     return 0;
 }

@@ -88,6 +88,35 @@ void reader_seeds(const std::string& dir)
     edges.start("31.12.84", "23.59.59").duration(5000000).records(3);
     edges.patient("MCH-0234567 M 02-MAY-1951 Haagse_Harry").recording("Startdate 31-DEC-2084 EMG561 BK/JOP Sony.");
     save(dir, "edf_plus_edges", edges.bytes());
+
+    // Identification fields that break one rule each of the EDF+ subfields.
+    struct identification {
+        const char* name;
+        const char* patient;
+        const char* recording;
+    };
+    const identification near_misses[] = {
+        {"no_patient_code", " M 02-MAY-1951 Haagse_Harry", nullptr},
+        {"long_patient_code", "MCH-0234567890123456789012345678901234567890123456789012345678901234 M 02-MAY-1951 H", nullptr},
+        {"patient_sex", "MCH-0234567 Q 02-MAY-1951 Haagse_Harry", nullptr},
+        {"patient_birthdate", "MCH-0234567 M 02-MAI-1951 Haagse_Harry", nullptr},
+        {"patient_no_name_after_date", "MCH-0234567 M 02-MAY-1951  Haagse_Harry", nullptr},
+        {"patient_no_name_after_x", "MCH-0234567 F X", nullptr},
+        {"recording_startdate", nullptr, "Start date 31-DEC-1984 EMG561 BK/JOP Sony."},
+        {"recording_start_date", nullptr, "Startdate 31-DEZ-1984 EMG561 BK/JOP Sony."},
+        {"recording_no_subfield_after_x", nullptr, "Startdate X  EMG561 BK/JOP Sony."},
+        {"recording_double_space", nullptr, "Startdate 31-DEC-1984 EMG561  BK/JOP Sony."},
+        {"recording_two_subfields", nullptr, "Startdate 31-DEC-1984 EMG561 BK/JOP"},
+        {"recording_other_date", nullptr, "Startdate 30-DEC-1984 EMG561 BK/JOP Sony."},
+        {"recording_before_1970", nullptr, "Startdate 31-DEC-1884 EMG561 BK/JOP Sony."},
+    };
+    for (const identification& c : near_misses) {
+        file_builder builder = small(file_kind::edf_plus);
+        builder.start("31.12.84", "23.59.59");
+        if (c.patient != nullptr) builder.patient(c.patient);
+        builder.recording(c.recording != nullptr ? c.recording : "Startdate 31-DEC-1984 X X X");
+        save(dir, std::string("edf_plus_identification_") + c.name, builder.bytes());
+    }
 }
 
 // The fitted reader's seeds: those of the reader, and headers whose records the fitting supplies,
@@ -212,6 +241,45 @@ void write_seeds(const std::string& dir)
              .open(false, {channel(7)}, true)
              .probe()
              .frames(frames_depth, 0, values_ramp, 1)
+             .close()
+             .bytes());
+    // One record and long annotations: the packing reaches the last slot and drops the rest.
+    builder crowded;
+    crowded.open(true, {channel(9)}).frames(frames_depth, 0, values_ramp, 2);
+    for (uint32_t i = 0; i < 6; ++i) {
+        crowded.annotation(time_large, 7 + i, time_large, 3 * i, "a long annotation text of forty bytes.." + std::to_string(i));
+    }
+    save(dir, "slots_run_out", crowded.close().bytes());
+    // 4096 and 512 Hz read together: the slow signal runs ahead by more records than the window
+    // holds, and reads through spans of whole records.
+    builder apart;
+    apart.open(false, {channel(19), channel(135)}, false, 80);
+    for (int i = 0; i < 11; ++i) apart.frames(frames_records, 0, values_ramp, 5);
+    save(dir, "mixed_rates_apart", apart.close().bytes());
+    // Faults under the stream: a record's write fails, a write of the close is torn, the file
+    // stops at a sync of the close or at the header, the record count fails (then a recording
+    // that no fault meets).
+    struct fault_seed {
+        const char* name;
+        uint16_t call;
+        uint8_t kind;  // 0 fails, 1 torn, 2 stops
+    };
+    for (const fault_seed& f : {fault_seed{"fault_fails_a_record", 3, 0}, fault_seed{"fault_torn_in_the_close", 7, 1},
+                                fault_seed{"fault_stops_the_close", 6, 2}, fault_seed{"fault_stops_the_header", 1, 2}}) {
+        builder faulty;
+        faulty.open(false, {channel(9), channel(130)}, false, 36, f.call, f.kind)
+            .frames(frames_records, 2, values_noise, 11);
+        for (uint32_t i = 0; i < 5; ++i) faulty.annotation(time_small, 400 * i, time_negative, 1, "mark " + std::to_string(i));
+        save(dir, f.name, faulty.close().bytes());
+    }
+    save(dir, "fault_fails_the_record_count",
+         builder()
+             .open(true, {channel(6)}, false, 36, 5, 0)
+             .frames(frames_depth, 0, values_ramp, 1)
+             .close()
+             .open(false, {channel(6)})
+             .frames(frames_records, 0, values_extremes, 3)
+             .annotation(time_seconds, 1, time_small, 500, "second")
              .close()
              .bytes());
     // Forty channels at 1000 Hz: the record duration is halved.

@@ -3,8 +3,11 @@
 // first byte (modulo step_count) names it, and the bytes after it are its choices:
 //
 //   open        flags (bit 0: BDF+, bit 1: a flag with only higher bytes set, bit 2: the path of
-//               the running recording), channel count (below 240: 1 + c % 12; otherwise 16 bits,
-//               modulo 600), then per channel: enabled (0 when % 4 is 0), rate, resolution
+//               the running recording, bit 6: a fault), channel count (below 240: 1 + c % 12;
+//               otherwise 16 bits, modulo 600), then per channel: enabled (0 when % 4 is 0), rate,
+//               resolution; the frames per read when read back; with bit 6, the fault: the call
+//               it meets (16 bits, counted over the writes, truncations and syncs of every
+//               recording from this open on) and its kind (modulo 3: fails, torn, stops the file)
 //   frames      handle and length choice, value generator and its seed, bytes of a partial frame
 //   annotation  handle choice, onset choice, duration choice, text length and text bytes
 //   close       which handle: the running recording, the oldest replaced one, or none
@@ -39,6 +42,8 @@ constexpr float resolutions[] = {0.01f, 0.001f, 1.0f, 0.1f, 0.5f, 0.0001f, 1e-6f
                                  -0.01f, 12.5f, 0.02f, std::numeric_limits<float>::quiet_NaN(), 1e-38f,
                                  1e30f, 0.25f};
 constexpr uint8_t resolution_count = sizeof resolutions / sizeof resolutions[0];
+
+constexpr uint8_t open_with_fault = 0x40;  // the open's flag that plans a fault
 
 // Frames: how many (the length byte modulo 8), relative to the depth of a data record.
 enum frame_length : uint8_t {
@@ -77,10 +82,12 @@ public:
         uint8_t resolution;  // table index
     };
 
-    builder& open(bool bdf, const std::vector<channel>& channels, bool same_path = false, uint8_t read_block = 36)
+    // A fault_call above 0 plans a fault of kind fault_kind (see above) for the recording.
+    builder& open(bool bdf, const std::vector<channel>& channels, bool same_path = false, uint8_t read_block = 36,
+                  uint16_t fault_call = 0, uint8_t fault_kind = 0)
     {
         put(step_open);
-        put(static_cast<uint8_t>((bdf ? 1 : 0) | (same_path ? 4 : 0)));
+        put(static_cast<uint8_t>((bdf ? 1 : 0) | (same_path ? 4 : 0) | (fault_call > 0 ? open_with_fault : 0)));
         if (channels.size() <= 12) {
             put(static_cast<uint8_t>(channels.size() - 1));
         } else {
@@ -93,6 +100,10 @@ public:
             put(c.resolution);
         }
         put(read_block);
+        if (fault_call > 0) {
+            put16(fault_call);
+            put(fault_kind);
+        }
         return *this;
     }
     // `amount` is the length byte's upper bits, or for frames_any the 16-bit count.

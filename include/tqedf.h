@@ -119,7 +119,8 @@ typedef struct edf_signal_info {
  * fills patient_field and recording_field and leaves the subfields from patient_code on empty;
  * an EDF+ or BDF+ file fills the subfields and leaves the two whole fields empty. A subfield
  * comes back without the space that ends it, its '_' as spaces, and empty where the file says
- * "X" (not known); patient_extra and recording_extra keep the rest of their field as it stands.
+ * "X" (not known), except patient_fullname, which keeps an "X" as it stands; patient_extra and
+ * recording_extra keep the rest of their field as it stands.
  */
 typedef struct edf_header {
     int32_t file_handle;        /* handle of the opened file (0..63) */
@@ -335,7 +336,10 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, 
  * being read, an older recording) leaves it running. A file being read is not changed.
  * Returns 0, also for a handle that is not open; or a negative result when the file could not be
  * finished: -12 a write failed or records were lost (the file keeps the complete records that
- * reached it), -15 some queued annotations found no place in the file, -1 out of memory.
+ * reached it; when a write of the close itself failed, its header still gives "-1" records, and
+ * edftool repair finishes it), -15 some queued annotations found no place in the file, -1 out of
+ * memory. The record count is written last, once the records and annotations are on the device,
+ * so that a close cut short at any point leaves either that "-1" or the finished file.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfClose(int32_t handle);
 

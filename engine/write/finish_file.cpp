@@ -16,12 +16,6 @@
 
 namespace {
 
-// Keeps the first failure of the close.
-void note(int* result, int code)
-{
-    if (*result == edf_ok) *result = code;
-}
-
 // A count the field cannot give leaves it at "-1".
 int write_record_count(edf_file* file)
 {
@@ -141,26 +135,36 @@ int cut_incomplete_record(edf_file* file)
     return edf_ok;
 }
 
+// The steps of a close that change the file, in the order that keeps it recoverable: the
+// records made final and on the device, then the annotations laid and on the device, and only
+// then the record count, which commits the file. A close stopped at any point (a crash, a
+// failed step, which ends the sequence) leaves "-1" over whole records, which repair takes, or
+// the finished file. 0; edf_error_write; edf_error_annotations_dropped when only that went wrong.
+int commit_file(edf_file* file, int handle)
+{
+    if (cut_incomplete_record(file) != edf_ok || edf_sync_stream(file->stream) != edf_ok) return edf_error_write;
+    const int laid = lay_annotations(file, edf_write_annotation_lists[handle]);
+    if (laid == edf_error_write || edf_sync_stream(file->stream) != edf_ok) return edf_error_write;
+    if (write_record_count(file) != edf_ok || edf_sync_stream(file->stream) != edf_ok) return edf_error_write;
+    return laid;
+}
+
 }  // namespace
 
 int edf_finish_written_file(edf_file* file, int handle)
 {
     int result = file->records_lost != 0 || std::ferror(file->stream) != 0 ? edf_error_write : edf_ok;
     std::clearerr(file->stream);  // each step below is judged on its own
+    bool written = true;  // the header and the records the close adds reached the stream
     if (file->record_count == 0) {
         if (edf_emit_header(file) != edf_ok) return edf_error_argument;
         // A record per annotation, so that none is lost and the file stays valid; never in
         // the place of data records that failed, since their samples would be made up.
         if (file->records_lost == 0 && edf_write_blank_records(file, file->annotation_count) != edf_ok) {
-            note(&result, edf_error_write);  // out of memory too: the annotations have no records
+            written = false;  // out of memory too: the annotations have no records
         }
+        written = written && std::ferror(file->stream) == 0;
     }
-    note(&result, write_record_count(file));
-    const int laid = lay_annotations(file, edf_write_annotation_lists[handle]);
-    if (laid == edf_error_write) note(&result, laid);
-    note(&result, cut_incomplete_record(file));
-    note(&result, edf_sync_stream(file->stream));
-    if (std::ferror(file->stream) != 0) note(&result, edf_error_write);  // the header's write, say
-    note(&result, laid);  // annotations without a slot count only when nothing failed
-    return result;
+    const int committed = written ? commit_file(file, handle) : edf_error_write;
+    return result == edf_ok ? committed : result;  // annotations without a slot count only when nothing failed
 }

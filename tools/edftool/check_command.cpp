@@ -56,7 +56,13 @@ int run_check(const check_options& options)
         std::string line;
         try {
             recording file(path);
-            if (!options.quiet) line = path + ": ok (" + summary(file) + ")\n";
+            const std::string fault = start_date_fault(file);
+            // The reader takes such a date, so the file is not refused; other readers may be stricter.
+            if (!options.quiet)
+                line = path + ": ok (" + summary(file) + ")" +
+                       (fault.empty() ? "" : ", but its start date \"" + header_start_date(file) +
+                                                 "\" (the header's start date field) is no calendar date: " + fault) +
+                       "\n";
         } catch (const refused_file& e) {
             line = path + (e.unreadable ? ": cannot be read: " : ": refused: ") + e.reason +
                    (e.unreadable ? "" : repair_words(path)) + "\n";

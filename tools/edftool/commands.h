@@ -42,6 +42,7 @@ struct record_options {
     double seconds = 60;
     int rate = 250;
     int channels = 4;
+    std::optional<double> crash_after;  // stop after this many seconds without closing, as a crashed host
 };
 int run_record(const record_options& options);
 

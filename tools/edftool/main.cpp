@@ -13,6 +13,7 @@
 #include "edftool/interrupt_cleanup.h"
 #include "edftool/number_options.h"
 #include "edftool/output.h"
+#include "edftool/repair_hint.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
 
@@ -144,8 +145,15 @@ int run(int argc, char** argv)
         ->capture_default_str()
         ->check(whole_within(1, 511, ""))  // a file holds 512 signals, one of them for annotations
         ->type_name("N");
-    record_command->footer("Example:\n"
-                           "  edftool record demo.edf --seconds 60 --channels 6 --rate 250");
+    double crash_after = 0;
+    CLI::Option* crash = record_command->add_option("--crash-after", crash_after,
+                                                    "stop after SECONDS without closing the file, as a host that crashed: "
+                                                    "its header keeps \"-1\" data records, to practise 'edftool repair' on")
+        ->check(real_within(1, 86400.0 * 7, ""))
+        ->type_name("SECONDS");
+    record_command->footer("Examples:\n"
+                           "  edftool record demo.edf --seconds 60 --channels 6 --rate 250\n"
+                           "  edftool record crashed.edf --crash-after 20 && edftool repair crashed.edf");
 
     plot_options plot;
     double plot_from = 0, plot_to = 0;
@@ -220,7 +228,10 @@ int run(int argc, char** argv)
         if (*annotations_command) return run_annotations(annotations);
         if (*export_command) return run_export(exporting);
         if (*check_command) return run_check(check);
-        if (*record_command) return run_record(record);
+        if (*record_command) {
+            if (crash->count() > 0) record.crash_after = crash_after;
+            return run_record(record);
+        }
         if (*repair_command) return run_repair(repair);
         if (*anonymize_command) {
             if (shift->count() > 0) anonymize.shift_days = shift_days;
@@ -242,6 +253,9 @@ int main(int argc, char** argv)
     static_cast<void>(signal(SIGXFSZ, SIG_IGN));  // fails only for a signal number that is not one
     try {
         return run(argc, argv);
+    } catch (const refused_file& e) {
+        // A recording stopped before close is refused by every command that reads it.
+        write_stderr((e.what() + (e.unreadable ? "" : repair_hint(e.path))).c_str());
     } catch (const tool_error& e) {
         write_stderr(e.what());
     } catch (const std::bad_alloc&) {

@@ -199,13 +199,17 @@ int run(int argc, char** argv)
     anonymize_command->add_flag("--clear-recording", anonymize.clear_recording,
                                 "replace the administration code, technician and equipment with \"X\" and drop the additional text")
         ->excludes(keep);
+    anonymize_command->add_flag("--redact", anonymize.redact,
+                                "overwrite the patient's name and code with as many X wherever else they stand: the recording\n"
+                                "identification, a signal header, an annotation text");
     anonymize_command->footer("Examples:\n"
                               "  edftool anonymize night.edf -o shared.edf\n"
                               "  edftool anonymize night.edf -o shared.edf --shift-days -41 --clear-recording\n\n"
                               "The patient identification becomes \"X X X X\" (code, sex, birthdate and name unknown, nothing\n"
-                              "after them), or \"X\" in a plain EDF or BDF file. Only the first 256 bytes of the header change:\n"
-                              "the signal headers, samples and annotations are copied byte for byte. Annotation texts are kept\n"
-                              "as they are; look at them with 'edftool annotations' before sharing the file.");
+                              "after them), or \"X\" in a plain EDF or BDF file, and the reserved field after \"EDF+C\" spaces.\n"
+                              "The patient's name and code are looked for in every other text of the header and in every\n"
+                              "annotation text: where one stands, nothing is written unless --redact overwrites it. Samples,\n"
+                              "onsets and durations are copied byte for byte.");
 
     // The command a usage error concerns, for the help it points to.
     std::string named;

@@ -68,5 +68,7 @@ void measure_close(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_memory(const bench_plan& plan, std::vector<result_row>* rows);
 // Opening recordings of 10^3, 10^5 and 10^6 annotations, on Linux and through the DLL under Wine.
 void measure_annotation_opens(const bench_plan& plan, std::vector<result_row>* rows);
+// edftool's annotations and plot on 3 million annotations: peak memory and the picture's size.
+void measure_edftool_memory(const bench_plan& plan, std::vector<result_row>* rows);
 
 }  // namespace bench

@@ -83,7 +83,7 @@ void search_header(std::string& header, const recording& file, search& s)
     const int signals = static_cast<int>((file.header_bytes() - edf_fixed_header_bytes) / edf_fixed_header_bytes);
     for (int n = 0, data = 0; n < signals; ++n) {
         const std::string label = field_text(header, edf_signal_field_offset(edf_field_label, signals, n), edf_field_label.width);
-        const bool annotations = label == "EDF Annotations" || label == "BDF Annotations";
+        const bool annotations = file.is_annotation_signal(n);
         const std::string which = annotations ? "the annotation signal" : "signal " + std::to_string(++data) + " '" + label + "'";
         for (size_t f = 0; f < std::size(signal_texts); ++f) {
             if (annotations && f == 0) continue;  // its label is what makes it one

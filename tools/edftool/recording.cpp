@@ -75,6 +75,8 @@ std::vector<recording::byte_span> recording::annotation_spans() const
     return spans;
 }
 
+bool recording::is_annotation_signal(int n) const { return edf_reader_at(handle_)->signals[n].is_annotation != 0; }
+
 int recording::annotation_count() const
 {
     int64_t count = header_->annotation_count;  // a copy: the public record is packed

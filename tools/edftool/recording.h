@@ -42,6 +42,8 @@ public:
         int64_t size;
     };
     std::vector<byte_span> annotation_spans() const;
+    // Whether signal `n` in file order (annotation signals counted) is an annotation signal.
+    bool is_annotation_signal(int n) const;
 
     int annotation_count() const;
     edf_annotation annotation(int index) const;

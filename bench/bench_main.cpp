@@ -44,6 +44,7 @@ bool all_met(const std::vector<bench::result_row>& rows)
 
 int main(int argc, char** argv)
 {
+    if (argc > 3 && std::string(argv[1]) == "--peak-of") return bench::run_measuring_launcher(argv[2], argv + 3);
     bench::bench_plan plan;
     plan.data_directory = "bench-data";
     std::string json = "bench-results.json";

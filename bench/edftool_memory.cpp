@@ -4,8 +4,8 @@
 // fetched, the annotations cost the output next to nothing beyond that list; plot draws them as
 // a density band, so its picture is no larger than for a thousand annotations.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/ptrace.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +18,8 @@
 
 #include "measures.h"
 
+extern char** environ;
+
 namespace bench {
 
 namespace {
@@ -27,53 +29,44 @@ constexpr double output_slack_kib = 4096;
 // The picture may grow with the file's length (more pixel columns used), not with the count.
 constexpr double svg_growth_limit = 1.5;
 
-// VmHWM of a stopped process, in KiB; -1 when unknown.
-int64_t peak_of(pid_t pid)
+// The path of this program, which measures a peak as the launcher below.
+std::string own_path()
 {
-    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (status == nullptr) return -1;
-    int64_t kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        long long value = 0;
-        if (std::sscanf(line, "VmHWM: %lld kB", &value) == 1) kib = value;
-    }
-    std::fclose(status);
-    return kib;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "";
+    self[length] = '\0';
+    return self;
 }
 
 // The peak resident memory, in KiB, of edftool run with `arguments` to its end, its standard
-// output into `output`; -1 when it fails. The peak is the process's own VmHWM, read as it exits
-// (stopped there by ptrace): the maximum that wait4 reports would count this program's pages,
-// whose memory the child's starts as.
+// output into `output`; -1 when it fails. It is started by this program afresh as its launcher
+// (run_measuring_launcher): the largest resident size that wait4 reports counts from the memory a
+// process was forked from, and a launcher just started holds a few MiB where this one may hold
+// hundreds.
 int64_t edftool_peak_kib(const std::vector<std::string>& arguments, const std::string& output)
 {
-    std::vector<std::string> words{TQEDF_EDFTOOL};
+    const std::string peak_file = output + ".peak";
+    std::vector<std::string> words{own_path(), "--peak-of", peak_file, TQEDF_EDFTOOL};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    int64_t peak = -1;
-    // Stopped first at the exec: from there on, stop once more as it exits.
-    if (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status))
-        ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
-    int pass_on = 0;
-    while (WIFSTOPPED(status)) {
-        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) peak = peak_of(pid);
-        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(pass_on)));
-        if (waitpid(pid, &status, 0) != pid) return -1;
-        pass_on = WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::FILE* in = std::fopen(peak_file.c_str(), "r");
+    long long kib = -1;
+    if (in == nullptr) return -1;
+    if (std::fscanf(in, "%lld", &kib) != 1) kib = -1;
+    std::fclose(in);
+    std::remove(peak_file.c_str());
+    return kib;
 }
 
 int64_t median_edftool_peak_kib(const std::vector<std::string>& arguments, const std::string& output, int runs)
@@ -102,6 +95,22 @@ std::string joined(const std::vector<std::string>& words)
 }
 
 }  // namespace
+
+int run_measuring_launcher(const char* peak_file, char** program)
+{
+    const pid_t pid = fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        execv(program[0], program);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) return 1;
+    std::FILE* out = std::fopen(peak_file, "w");
+    if (out == nullptr || std::fprintf(out, "%ld\n", usage.ru_maxrss) < 0 || std::fclose(out) != 0) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 void measure_edftool_memory(const bench_plan& plan, std::vector<result_row>* rows)
 {

@@ -126,7 +126,8 @@ int run(int argc, char** argv)
     check_command->add_flag("-q,--quiet", check.quiet, "name only the refused files");
     check_command->footer("Example:\n"
                           "  edftool check *.edf\n\n"
-                          "One line per file on standard output; the exit status is 1 when any file is refused.");
+                          "One line per file on standard output; the exit status is 1 when any file is refused. A start\n"
+                          "date that is no calendar date (31.02.27) is said beside \"ok\": the reader takes it.");
 
     record_options record;
     CLI::App* record_command = app.add_subcommand("record", "make a demo recording through the library, as a recorder host would");

@@ -3,7 +3,7 @@
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
 //               [--quick] [--wine-child EXE]
 //
-// GROUP is read, open, write, close, memory, annotations or dll (reading and writing through the
+// GROUP is read, open, write, close, memory, annotations, edftool or dll (reading and writing through the
 // DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
 // three repetitions, and nothing else. Measures of their own process run in
 // tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
@@ -27,7 +27,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|mixed|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
+                 "                   [--only read|mixed|open|write|close|memory|annotations|edftool|dll] [--no-large] [--smoke]\n"
                  "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
@@ -44,6 +44,7 @@ bool all_met(const std::vector<bench::result_row>& rows)
 
 int main(int argc, char** argv)
 {
+    if (argc > 3 && std::string(argv[1]) == "--peak-of") return bench::run_measuring_launcher(argv[2], argv + 3);
     bench::bench_plan plan;
     plan.data_directory = "bench-data";
     std::string json = "bench-results.json";
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         if (wanted("close")) bench::measure_close(plan, &rows);
         if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
         if (wanted("annotations")) bench::measure_annotation_opens(plan, &rows);
+        if (wanted("edftool")) bench::measure_edftool_memory(plan, &rows);
     }
 
     bench::run_facts facts;

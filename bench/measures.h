@@ -68,5 +68,10 @@ void measure_close(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_memory(const bench_plan& plan, std::vector<result_row>* rows);
 // Opening recordings of 10^3, 10^5 and 10^6 annotations, on Linux and through the DLL under Wine.
 void measure_annotation_opens(const bench_plan& plan, std::vector<result_row>* rows);
+// edftool's annotations and plot on 3 million annotations: peak memory and the picture's size.
+void measure_edftool_memory(const bench_plan& plan, std::vector<result_row>* rows);
+// tqedf_bench --peak-of PEAK_FILE PROGRAM ARGUMENTS...: runs the program as a child, writes the
+// child's peak resident memory in KiB to PEAK_FILE and exits with its status.
+int run_measuring_launcher(const char* peak_file, char** program);
 
 }  // namespace bench

@@ -254,3 +254,62 @@ TEST(Anonymize, RefusesWhatItCannotDoAndLeavesTheFolderAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+// The name in the reserved field, a signal's label and transducer, and an annotation: found by
+// place; without --redact nothing is written, with it each is overwritten letter for letter.
+TEST(Anonymize, FindsThePatientInEveryOtherTextAndRedactsItWhenAsked)
+{
+    scratch_dir dir;
+    file_builder built = identified_file(file_kind::edf_plus, "30.12.25", recording_field);
+    built.reserved("EDF+C HaagseHarry");
+    built.signal(0).label = "ECG mch-0234567";
+    built.signal(0).transducer = "AgCl Haagse_Harry";
+    built.annotate(1, edf_test::tal("+1.5", {"HARRY coughed"}));
+    const std::string in = write_built(dir, "in.edf", built);
+    const std::string before = folder_state(dir.path(""));
+
+    process_result refused = anonymize(in, dir.path("out.edf"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(lines_of(refused.err).size(), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("the patient's name or code stands in 3 places of " + in + " besides the patient field: "
+                               "signal 1 'ECG mch-0234567': label; signal 1 'ECG mch-0234567': transducer; "
+                               "the annotation at +1.5 s in data record 1; nothing was written: --redact"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(folder_state(dir.path("")), before);
+
+    process_result redacted = anonymize(in, dir.path("out.edf"), {"--redact"});
+    ASSERT_EQ(redacted.status, 0) << redacted.err;
+    EXPECT_EQ(redacted.out, "anonymized " + in + " into " + dir.path("out.edf") +
+                                ": the patient identification is \"X X X X\"; start date 2025-12-30 kept; recording identification kept\n"
+                                "  the reserved field after \"EDF+C\" held text; it is now spaces\n"
+                                "  the patient's name or code stood in 3 places, each now overwritten with as many X:\n"
+                                "    signal 1 'ECG mch-0234567': label\n"
+                                "    signal 1 'ECG mch-0234567': transducer\n"
+                                "    the annotation at +1.5 s in data record 1\n"
+                                "  kept as they were: the recording identification, the signal labels (but for 1 redacted), the units, "
+                                "the transducers (but for 1 redacted), the prefiltering, the signals' reserved fields, the texts of the "
+                                "2 annotations (but for 1 redacted), every onset, duration and sample\n");
+    const std::string copy = read_file(dir.path("out.edf")), original = read_file(in);
+    ASSERT_EQ(copy.size(), original.size());
+    for (const char* piece : {"HaagseHarry", "Haagse", "Harry", "HARRY", "mch-0234567", "MCH-0234567"})
+        EXPECT_EQ(copy.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(field(copy, edf_field_reserved), padded("EDF+C", edf_field_reserved));
+    EXPECT_NE(copy.find("ECG XXXXXXXXXXX "), std::string::npos);
+    EXPECT_NE(copy.find("AgCl XXXXXXXXXXXX "), std::string::npos);
+    // Letter for letter: every other byte, the samples and the onsets among them, as they were.
+    size_t changed = 0;
+    for (size_t i = edf_fixed_header_bytes; i < copy.size(); ++i) changed += copy[i] != original[i] ? 1 : 0;
+    EXPECT_EQ(changed, 11u + 12u + 5u);
+
+    process_result annotations = run_edftool({"annotations", "--csv", dir.path("out.edf")});
+    ASSERT_EQ(annotations.status, 0) << annotations.err;
+    EXPECT_EQ(annotations.out, "onset,duration,text\n1.5,,XXXXX coughed\n2.5,0.6,Flush test\n");
+    process_result samples = run_edftool({"export", dir.path("out.edf"), "-o", "-", "--signals", "2"});
+    EXPECT_EQ(samples.out, run_edftool({"export", in, "-o", "-", "--signals", "2"}).out);
+}
+
+}  // namespace

@@ -48,6 +48,8 @@ TEST(Errors, EachFailureIsOneLineOnStandardErrorAndANonZeroStatus)
         {{"plot", "@/demo.edf", "-o", "@/x.svg", "--to", "1e300"}, 2, "--to: '1e300' is outside"},
         {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "5"}, 2, "after the recording's end"},
         {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "1", "--to", "0.5"}, 2, "must come before"},
+        {{"export", "@/demo.edf", "-o", "@/x.csv", "--from", "-5"}, 2, "--from -5 s lies before the recording's start at 0 s"},
+        {{"plot", "@/demo.edf", "-o", "@/x.svg", "--to", "-0.5"}, 2, "--to -0.5 s lies before the recording's start"},
         {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "Nope"}, 2, "no signal 'Nope'"},
         {{"export", "@/demo.edf", "-o", "@/x.csv", "--signals", "1,3"}, 2, "no signal 3 in"},
         {{"plot", "@/demo.edf", "-o", "@/x.svg", "--signals", "2-1"}, 2, "the range 2-1 runs backwards"},

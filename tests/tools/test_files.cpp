@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/close_handle.h"
+#include "support/edf_builder.h"
 #include "support/engine_recording.h"
 #include "tools/tool_process.h"
 
@@ -42,6 +43,25 @@ void write_long_file(const std::string& path, int records)
     const auto ramp = [](int, int64_t k) { return static_cast<int32_t>(k % rate * 13 - 6500); };
     for (int record = 0; record < records; ++record) ASSERT_EQ(recording.put_record(handle, record, ramp), 0);
     ASSERT_EQ(edf_close_handle(handle), 0);
+}
+
+void write_annotated_file(const std::string& path, int records, int per_record)
+{
+    edf_test::file_builder file(edf_test::file_kind::edf_plus);
+    file.records(records);
+    std::vector<std::string> tals(static_cast<size_t>(records));
+    int64_t n = 0;
+    for (int record = 0; record < records; ++record) {
+        std::string& bytes = tals[static_cast<size_t>(record)];
+        for (int k = 0; k < per_record; ++k, ++n)
+            bytes += edf_test::tal(edf_test::onset_text((int64_t{record} * per_record + k) * 10000000 / per_record),
+                                   {"Mark " + std::to_string(n)});
+        file.annotate(record, bytes);
+    }
+    // The time-keeping TAL, then the rest, in whole samples.
+    file.signal(1) = file.annotation_signal(static_cast<int>(tals.back().size() / 2 + 16));
+    const std::vector<uint8_t> made = file.bytes();
+    write_file(path, std::string(made.begin(), made.end()));
 }
 
 int signal_count_of(const std::string& bytes)

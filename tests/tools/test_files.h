@@ -18,6 +18,11 @@ void write_two_rate_file(const std::string& path);
 // long enough that exporting or plotting it is still under way when a test interrupts it.
 void write_long_file(const std::string& path, int records);
 
+// An EDF+ file of `records` one-second data records, each holding `per_record` annotations
+// "Mark N" (N counts from 0 over the file) at onsets spread evenly over the record: a file
+// dense with annotations, small for their number.
+void write_annotated_file(const std::string& path, int records, int per_record);
+
 // The number of signals in the header of `bytes`, annotation signals included.
 int signal_count_of(const std::string& bytes);
 // Overwrites `field` of signal `signal` (0-based) with `text`, space-padded.

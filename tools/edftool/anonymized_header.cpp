@@ -71,6 +71,9 @@ calendar_date new_start(const recording& file, const anonymize_options& how)
     const calendar_date start{h.start_year, h.start_month, h.start_day};
     if (how.start_placeholder) return unknown_start;
     if (!how.shift_days) return start;
+    if (!is_calendar_date(start))
+        throw usage_error(shift_words(*how.shift_days) + ", but " + iso_date(start) +
+                          " is no calendar date to count days from; --start-placeholder sets the placeholder instead");
     const calendar_date to = moved(start, *how.shift_days);
     if (to.year < edf_first_two_digit_year || to.year > edf_last_two_digit_year)
         throw usage_error(shift_words(*how.shift_days) + " " + iso_date(start) + " to " + iso_date(to) +

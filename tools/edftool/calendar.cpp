@@ -9,6 +9,16 @@ int64_t floor_div(int64_t value, int64_t divisor) { return value / divisor - (va
 
 }  // namespace
 
+int days_in_month(int64_t year, int month)
+{
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+bool is_calendar_date(calendar_date date) { return date.day >= 1 && date.day <= days_in_month(date.year, date.month); }
+
 // The year is counted from March, so that the leap day ends it; eras of 400 years repeat exactly.
 int64_t days_from_date(calendar_date date)
 {

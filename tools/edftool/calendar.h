@@ -11,9 +11,14 @@ struct calendar_date {
     int day;    // 1..31
 };
 
+// Whether the day lies within its month (no 31 February, no 29 February outside leap years).
+bool is_calendar_date(calendar_date date);
+// 28 to 31.
+int days_in_month(int64_t year, int month);
+
 // Days from 1970-01-01 (day 0); a day beyond its month's end counts on into the next month.
 int64_t days_from_date(calendar_date date);
 calendar_date date_from_days(int64_t days);
 
-// "2024-05-01": the year with at least four digits.
+// "2024-05-01": the year with at least four digits, the month and day as they are.
 std::string iso_date(calendar_date date);

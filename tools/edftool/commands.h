@@ -42,6 +42,7 @@ struct record_options {
     double seconds = 60;
     int rate = 250;
     int channels = 4;
+    std::optional<double> crash_after;  // stop after this many seconds without closing, as a crashed host
 };
 int run_record(const record_options& options);
 
@@ -69,5 +70,6 @@ struct anonymize_options {
     std::optional<int> shift_days;    // move the start date by this many days
     bool start_placeholder = false;   // the EDF+ placeholder for an unknown start date instead
     bool clear_recording = false;     // the recording's administration code, technician and equipment too
+    bool redact = false;              // overwrite the patient's name and code wherever else they stand
 };
 int run_anonymize(const anonymize_options& options);

@@ -30,9 +30,10 @@ std::string start_text(const recording& file)
     return h.start_fraction > 0 ? out + fraction.substr(1) : out + " " + fraction + " s";
 }
 
-std::string iso_start_text(const recording& file)
+std::optional<std::string> iso_start_text(const recording& file)
 {
     const edf_header& h = file.header();
+    if (!start_date_fault(file).empty()) return std::nullopt;
     constexpr int64_t ticks_per_second = edf_ticks_per_second, seconds_per_day = 86400;
     // The start as ticks from 1970-01-01 00:00:00, the fraction (which may be negative) added.
     const int64_t day = days_from_date(calendar_date{h.start_year, h.start_month, h.start_day});
@@ -53,6 +54,32 @@ std::string iso_start_text(const recording& file)
     std::string text = iso_date(date) + "T" + two_digits(second / 3600) + ":" + two_digits(second / 60 % 60) + ":" +
                        two_digits(second % 60);
     return fraction == 0 ? text : text + ticks_as_seconds(fraction).substr(1);
+}
+
+std::string start_date_fault(const recording& file)
+{
+    const edf_header& h = file.header();
+    const calendar_date date{h.start_year, h.start_month, h.start_day};
+    if (is_calendar_date(date)) return "";
+    const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+    const int month = date.month;  // 1..12, as the reader takes it
+    if (month < 1 || month > 12) return "there is no month " + std::to_string(month);
+    return std::string(months[month - 1]) + " " + std::to_string(date.year) + " has " +
+           std::to_string(days_in_month(date.year, month)) + " days";
+}
+
+// The reader took two digits each, so these give back the header's bytes.
+std::string header_start_date(const recording& file)
+{
+    const edf_header& h = file.header();
+    return two_digits(h.start_day) + "." + two_digits(h.start_month) + "." + two_digits(h.start_year % 100);
+}
+
+std::string header_start_time(const recording& file)
+{
+    const edf_header& h = file.header();
+    return two_digits(h.start_hour) + "." + two_digits(h.start_minute) + "." + two_digits(h.start_second);
 }
 
 std::string type_text(const recording& file)

@@ -35,7 +35,8 @@ std::string text_report(const recording& file)
 {
     text_table general;
     general.add_row({"type", type_text(file)});
-    general.add_row({"start", start_text(file)});
+    const std::string fault = start_date_fault(file);
+    general.add_row({"start", start_text(file) + (fault.empty() ? "" : " (no calendar date: " + fault + ")")});
     general.add_row({"records", records_text(file)});
     general.add_row({"length", length_text(file)});
     general.add_row({"patient", joined_fields(patient_fields(file))});
@@ -77,7 +78,10 @@ std::string json_report(const recording& file)
     out["file"] = file.path();
     out["type"] = file.type_name();
     out["bits_per_sample"] = edf_type_is_bdf(h.file_kind) ? 24 : 16;
-    out["start"] = iso_start_text(file);
+    const std::optional<std::string> start = iso_start_text(file);
+    out["start"] = start ? nlohmann::ordered_json(*start) : nlohmann::ordered_json(nullptr);
+    out["header_start_date"] = header_start_date(file);  // as written, also when no calendar date
+    out["header_start_time"] = header_start_time(file);
     out["start_fraction_seconds"] = ticks_to_seconds(h.start_fraction);
     out["record_duration_seconds"] = file.record_seconds();
     out["record_count"] = int64_t{h.record_count};

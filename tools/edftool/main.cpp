@@ -13,6 +13,7 @@
 #include "edftool/interrupt_cleanup.h"
 #include "edftool/number_options.h"
 #include "edftool/output.h"
+#include "edftool/repair_hint.h"
 #include "edftool/tool_error.h"
 #include "tqedf.h"
 
@@ -125,7 +126,8 @@ int run(int argc, char** argv)
     check_command->add_flag("-q,--quiet", check.quiet, "name only the refused files");
     check_command->footer("Example:\n"
                           "  edftool check *.edf\n\n"
-                          "One line per file on standard output; the exit status is 1 when any file is refused.");
+                          "One line per file on standard output; the exit status is 1 when any file is refused. A start\n"
+                          "date that is no calendar date (31.02.27) is said beside \"ok\": the reader takes it.");
 
     record_options record;
     CLI::App* record_command = app.add_subcommand("record", "make a demo recording through the library, as a recorder host would");
@@ -144,8 +146,15 @@ int run(int argc, char** argv)
         ->capture_default_str()
         ->check(whole_within(1, 511, ""))  // a file holds 512 signals, one of them for annotations
         ->type_name("N");
-    record_command->footer("Example:\n"
-                           "  edftool record demo.edf --seconds 60 --channels 6 --rate 250");
+    double crash_after = 0;
+    CLI::Option* crash = record_command->add_option("--crash-after", crash_after,
+                                                    "stop after SECONDS without closing the file, as a host that crashed: "
+                                                    "its header keeps \"-1\" data records, to practise 'edftool repair' on")
+        ->check(real_within(1, 86400.0 * 7, ""))
+        ->type_name("SECONDS");
+    record_command->footer("Examples:\n"
+                           "  edftool record demo.edf --seconds 60 --channels 6 --rate 250\n"
+                           "  edftool record crashed.edf --crash-after 20 && edftool repair crashed.edf");
 
     plot_options plot;
     double plot_from = 0, plot_to = 0;
@@ -191,13 +200,17 @@ int run(int argc, char** argv)
     anonymize_command->add_flag("--clear-recording", anonymize.clear_recording,
                                 "replace the administration code, technician and equipment with \"X\" and drop the additional text")
         ->excludes(keep);
+    anonymize_command->add_flag("--redact", anonymize.redact,
+                                "overwrite the patient's name and code with as many X wherever else they stand: the recording\n"
+                                "identification, a signal header, an annotation text");
     anonymize_command->footer("Examples:\n"
                               "  edftool anonymize night.edf -o shared.edf\n"
                               "  edftool anonymize night.edf -o shared.edf --shift-days -41 --clear-recording\n\n"
                               "The patient identification becomes \"X X X X\" (code, sex, birthdate and name unknown, nothing\n"
-                              "after them), or \"X\" in a plain EDF or BDF file. Only the first 256 bytes of the header change:\n"
-                              "the signal headers, samples and annotations are copied byte for byte. Annotation texts are kept\n"
-                              "as they are; look at them with 'edftool annotations' before sharing the file.");
+                              "after them), or \"X\" in a plain EDF or BDF file, and the reserved field after \"EDF+C\" spaces.\n"
+                              "The patient's name and code are looked for in every other text of the header and in every\n"
+                              "annotation text: where one stands, nothing is written unless --redact overwrites it. Samples,\n"
+                              "onsets and durations are copied byte for byte.");
 
     // The command a usage error concerns, for the help it points to.
     std::string named;
@@ -220,7 +233,10 @@ int run(int argc, char** argv)
         if (*annotations_command) return run_annotations(annotations);
         if (*export_command) return run_export(exporting);
         if (*check_command) return run_check(check);
-        if (*record_command) return run_record(record);
+        if (*record_command) {
+            if (crash->count() > 0) record.crash_after = crash_after;
+            return run_record(record);
+        }
         if (*repair_command) return run_repair(repair);
         if (*anonymize_command) {
             if (shift->count() > 0) anonymize.shift_days = shift_days;
@@ -242,6 +258,9 @@ int main(int argc, char** argv)
     static_cast<void>(signal(SIGXFSZ, SIG_IGN));  // fails only for a signal number that is not one
     try {
         return run(argc, argv);
+    } catch (const refused_file& e) {
+        // A recording stopped before close is refused by every command that reads it.
+        write_stderr((e.what() + (e.unreadable ? "" : repair_hint(e.path))).c_str());
     } catch (const tool_error& e) {
         write_stderr(e.what());
     } catch (const std::bad_alloc&) {

@@ -9,17 +9,15 @@
 
 namespace {
 
-std::vector<plot_marker> markers_in(const recording& file, double from, double to)
+annotation_marks marks_in(const recording& file, double from, double to, int columns)
 {
-    std::vector<plot_marker> markers;
+    annotation_marks marks(from, to, columns);
     for (int i = 0; i < file.annotation_count(); ++i) {
         edf_annotation a = file.annotation(i);
-        double onset = ticks_to_seconds(a.onset_ticks);
         double duration = a.duration_text[0] ? decimal_value(a.duration_text) : 0;
-        if (onset + duration < from || onset >= to) continue;
-        markers.push_back({onset, duration, one_line(a.description)});
+        marks.add(ticks_to_seconds(a.onset_ticks), duration, one_line(a.description));
     }
-    return markers;
+    return marks;
 }
 
 }  // namespace
@@ -35,7 +33,7 @@ int run_plot(const plot_options& options)
     plot_picture picture{file.path(),
                          type_text(file) + "  ·  started " + start_text(file) + "  ·  showing " + trimmed_text(from, 6) +
                              " to " + trimmed_text(to, 6) + " s of " + length_text(file),
-                         from, to, options.width, {}, markers_in(file, from, to)};
+                         from, to, options.width, {}, marks_in(file, from, to, plot_area_width(options.width))};
     std::vector<sample_range> ranges;
     int64_t total = 0, done = 0;
     for (int n : signals) {

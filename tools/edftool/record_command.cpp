@@ -14,6 +14,7 @@
 #include "edftool/output_target.h"
 #include "edftool/progress_bar.h"
 #include "edftool/recording.h"
+#include "edftool/recovery.h"
 #include "edftool/staged_output.h"
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
@@ -101,11 +102,33 @@ std::string open_write_words(int32_t code)
     return edf_result_text(code);
 }
 
+
+// After the frames of `seconds`, the process goes on as if the host had died there: the file is
+// never closed, so its header keeps "-1" data records and the queued annotations are lost. It is
+// still put in place (what a host writes goes to its own path), for repair to recover.
+int leave_unclosed(const record_options& options, staged_output& out)
+{
+    out.commit();
+    const recovery_survey survey = survey_recording(out.target());
+    if (survey.verdict != survey_verdict::interrupted)
+        throw tool_error("the recording left unclosed in " + options.output + " cannot be repaired: " + survey.reason);
+    const interrupted_recording& r = survey.recording;
+    write_stdout("recorded " + options.output + " and stopped after " + trimmed_text(*options.crash_after, 6) +
+                 " s without closing it, as a host that crashed: its header gives \"-1\" data records, and 'edftool repair " +
+                 options.output + "' can recover " + count_text(r.kept_records, "complete data record") + " (" +
+                 ticks_as_seconds(r.kept_records * r.record_duration) + " s)\n");
+    return 0;
+}
+
 }  // namespace
 
 int run_record(const record_options& options)
 {
-    auto frames = static_cast<int64_t>(std::llround(options.seconds * options.rate));
+    if (options.crash_after && *options.crash_after >= options.seconds)
+        throw usage_error("--crash-after " + trimmed_text(*options.crash_after, 6) + " must be shorter than --seconds " +
+                          trimmed_text(options.seconds, 6));
+    const double seconds = options.crash_after ? *options.crash_after : options.seconds;
+    auto frames = static_cast<int64_t>(std::llround(seconds * options.rate));
     std::vector<ChannelDescriptor> channels(static_cast<size_t>(options.channels));
     for (int c = 0; c < options.channels; ++c) {
         demo_channel kind = demo_channel_kind(c);
@@ -125,6 +148,7 @@ int run_record(const record_options& options)
         tqEdfClose(recorder_handle);
         throw;
     }
+    if (options.crash_after) return leave_unclosed(options, out);
     const int32_t closed = tqEdfClose(recorder_handle);
     if (closed < 0) throw tool_error("the library could not finish " + options.output + ": " + edf_result_text(closed));
     const std::string summary = verify(options, out.temporary_path());

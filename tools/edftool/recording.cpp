@@ -59,6 +59,24 @@ std::string recording::type_name() const
     return name != nullptr ? name : "?";
 }
 
+int64_t recording::header_bytes() const { return edf_reader_at(handle_)->header_bytes; }
+
+int64_t recording::record_bytes() const { return edf_reader_at(handle_)->record_bytes; }
+
+std::vector<recording::byte_span> recording::annotation_spans() const
+{
+    const edf_file* file = edf_reader_at(handle_);
+    const int64_t sample_bytes = edf_type_is_bdf(header_->file_kind) ? 3 : 2;
+    std::vector<byte_span> spans;
+    for (int k = 0; k < file->annotation_signal_count; ++k) {
+        const edf_signal& s = file->signals[file->annotation_signals[k]];
+        spans.push_back({s.record_position, int64_t{s.samples_per_record} * sample_bytes});
+    }
+    return spans;
+}
+
+bool recording::is_annotation_signal(int n) const { return edf_reader_at(handle_)->signals[n].is_annotation != 0; }
+
 int recording::annotation_count() const
 {
     int64_t count = header_->annotation_count;  // a copy: the public record is packed

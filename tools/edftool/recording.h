@@ -33,6 +33,18 @@ public:
     std::string type_name() const;
     bool is_plus() const { return edf_type_is_plus(header_->file_kind); }
 
+    // The layout the reader found: the header's bytes, a data record's, and where in a record
+    // each annotation signal lies.
+    int64_t header_bytes() const;
+    int64_t record_bytes() const;
+    struct byte_span {
+        int64_t offset;
+        int64_t size;
+    };
+    std::vector<byte_span> annotation_spans() const;
+    // Whether signal `n` in file order (annotation signals counted) is an annotation signal.
+    bool is_annotation_signal(int n) const;
+
     int annotation_count() const;
     edf_annotation annotation(int index) const;
 

@@ -118,6 +118,10 @@ tick_window resolve_window(const recording& file, const time_window& window)
     if (ticks.to <= start)
         throw usage_error("--to " + ticks_as_seconds(ticks.to) + " s lies before the recording's start at " +
                          ticks_as_seconds(start) + " s");
+    // A first record stamped before the start time makes a negative time part of the recording.
+    if (ticks.from < 0 && ticks.from < start)
+        throw usage_error("--from " + ticks_as_seconds(ticks.from) + " s lies before the recording's start at " +
+                         ticks_as_seconds(start) + " s");
     if (ticks.from >= ticks.to)
         throw usage_error("--from " + ticks_as_seconds(ticks.from) + " must come before --to " + ticks_as_seconds(ticks.to));
     ticks.from = std::max(ticks.from, start);

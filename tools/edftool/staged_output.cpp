@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +15,20 @@
 
 namespace {
 
-// Beside the target, so that the move is a rename within one file system.
-std::string temporary_name(const std::string& target, int n) { return target + ".edftool-" + std::to_string(n) + ".tmp"; }
+// Beside the target, so that the move is a rename within one file system, and named after it:
+// "OUT.edftool-1.tmp". A name too long to take the ending is shortened first (at a character's
+// first byte), so that every output name the folder takes has a temporary it takes too.
+std::string temporary_name(const std::string& target, int n)
+{
+    const std::string ending = ".edftool-" + std::to_string(n) + ".tmp";
+    const size_t name_start = target.find_last_of('/') + 1;  // 0 without a folder
+    size_t name_end = target.size();
+    if (name_end - name_start + ending.size() > NAME_MAX) {
+        name_end = name_start + NAME_MAX - ending.size();
+        while (name_end > name_start && (static_cast<unsigned char>(target[name_end]) & 0xC0) == 0x80) --name_end;
+    }
+    return target.substr(0, name_end) + ending;
+}
 
 // Forces a folder's entries (a file just moved into it) onto the device.
 bool sync_folder(const std::string& folder)

@@ -20,7 +20,8 @@ constexpr double lane_height = 118;
 constexpr double lane_gap = 16;
 constexpr double axis_height = 46;
 constexpr double char_width = 6.4;   // of the 11 px marker labels
-constexpr size_t labelled_markers_max = 300;
+constexpr int band_rows = 2;         // the count, then the bars
+constexpr double band_bar_height = 14;
 
 const char* const lane_colours[] = {"#c8283c", "#2a6fdb", "#1f9d6b", "#d9822b", "#7a4fc9", "#0f8f9f", "#b8407f", "#6b7f1f"};
 
@@ -153,20 +154,72 @@ void draw_markers(std::string& svg, const std::vector<plot_marker>& markers, con
 {
     std::vector<int> rows = marker_rows(markers, f, rows_used);
     double band_top = f.lanes_top - *rows_used * marker_row_height - 6;
-    bool labelled = markers.size() <= labelled_markers_max;
     for (size_t i = 0; i < markers.size(); ++i) {
         const plot_marker& m = markers[i];
         double x = f.x(std::max(m.onset, f.from));
         double row_y = band_top + rows[i] * marker_row_height;
-        svg += "<line x1=\"" + px(x) + "\" x2=\"" + px(x) + "\" y1=\"" + px(labelled ? row_y + 2 : f.lanes_top) +
-               "\" y2=\"" + px(lanes_bottom) + "\" class=\"marker\"/>\n";
-        if (!labelled) continue;
+        svg += "<line x1=\"" + px(x) + "\" x2=\"" + px(x) + "\" y1=\"" + px(row_y + 2) + "\" y2=\"" + px(lanes_bottom) +
+               "\" class=\"marker\"/>\n";
         double width = static_cast<double>(m.text.size()) * char_width + 12;
         double left = std::min(x, f.plot_right - width);  // keep the label inside the picture
         svg += "<g class=\"flag\"><title>" + escaped(trimmed_text(m.onset, 4) + " s  " + m.text) + "</title>";
         svg += "<rect x=\"" + px(left) + "\" y=\"" + px(row_y) + "\" width=\"" + px(width) + "\" height=\"" +
                px(marker_row_height - 4) + "\" rx=\"3\"/>";
         svg += "<text x=\"" + px(left + 6) + "\" y=\"" + px(row_y + 12) + "\">" + escaped(m.text) + "</text></g>\n";
+    }
+}
+
+// "3,000,000": counts of annotations are read at a glance.
+std::string grouped(int64_t count)
+{
+    std::string digits = std::to_string(count), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Too many annotations to label: their count, and a bar per pixel column as high as the
+// number that begin there against the most in any column. Runs of equal bars are one rectangle,
+// so the picture holds at most a rectangle per column whatever their number.
+void draw_band(std::string& svg, const annotation_marks& marks, const frame& f)
+{
+    const double band_top = f.lanes_top - band_rows * marker_row_height - 6;
+    const int64_t most = marks.most_in_a_column();
+    svg += "<text x=\"" + px(f.plot_left) + "\" y=\"" + px(band_top + 12) + "\" class=\"band-count\">" +
+           grouped(marks.count()) + " annotations in this stretch, too many to label: the bars show where they begin (up to " +
+           grouped(most) + " in a pixel column)</text>\n";
+    const double column_width = (f.plot_right - f.plot_left) / marks.columns();
+    const double bottom = f.lanes_top - 4;
+    auto height = [&](int c) {
+        const int64_t n = marks.starts_in(c);
+        return n == 0 ? 0.0 : std::max(1.0, std::round(band_bar_height * static_cast<double>(n) / static_cast<double>(most)));
+    };
+    for (int c = 0; c < marks.columns();) {
+        const double h = height(c);
+        int end = c + 1;
+        while (end < marks.columns() && height(end) == h) ++end;
+        if (h > 0)
+            svg += "<rect x=\"" + px(f.plot_left + c * column_width) + "\" y=\"" + px(bottom - h) + "\" width=\"" +
+                   px((end - c) * column_width) + "\" height=\"" + px(h) + "\" class=\"band\"/>\n";
+        c = end;
+    }
+}
+
+// The stretches that annotations' durations cover, beneath the traces, a rectangle per run.
+void draw_covered(std::string& svg, const annotation_marks& marks, const frame& f, double lanes_bottom)
+{
+    const std::vector<bool> covered = marks.covered();
+    const double column_width = (f.plot_right - f.plot_left) / marks.columns();
+    for (size_t c = 0; c < covered.size();) {
+        size_t end = c + 1;
+        while (end < covered.size() && covered[end] == covered[c]) ++end;
+        if (covered[c])
+            svg += "<rect x=\"" + px(f.plot_left + static_cast<double>(c) * column_width) + "\" y=\"" + px(f.lanes_top) +
+                   "\" width=\"" + px(static_cast<double>(end - c) * column_width) + "\" height=\"" +
+                   px(lanes_bottom - f.lanes_top) + "\" class=\"span\"/>\n";
+        c = end;
     }
 }
 
@@ -197,6 +250,8 @@ const char* style_sheet()
            ".span { fill: #f3a42b; opacity: 0.13; }\n"
            ".flag rect { fill: #fff4e0; stroke: #e0a040; stroke-width: 0.8; }\n"
            ".flag text { font-size: 11px; fill: #7a4a00; }\n"
+           ".band { fill: #e0a040; }\n"
+           ".band-count { font-size: 11px; fill: #7a4a00; }\n"
            "</style>\n";
 }
 
@@ -205,8 +260,9 @@ const char* style_sheet()
 std::string render_svg(const plot_picture& picture)
 {
     frame f{margin_left, picture.width - margin_right, 0, picture.from, picture.to};
-    int rows_used = 0;
-    marker_rows(picture.markers, f, &rows_used);
+    const annotation_marks& marks = picture.marks;
+    int rows_used = band_rows;
+    if (!marks.dense()) marker_rows(marks.markers(), f, &rows_used);
     f.lanes_top = title_height + rows_used * marker_row_height + (rows_used ? 8 : 0);
     double lanes_bottom = f.lanes_top + static_cast<double>(picture.lanes.size()) * (lane_height + lane_gap) - lane_gap;
     double height = lanes_bottom + axis_height + 8;
@@ -222,9 +278,17 @@ std::string render_svg(const plot_picture& picture)
     draw_time_axis(svg, f, lanes_bottom, times);
     auto lane_top = [&f](size_t i) { return f.lanes_top + static_cast<double>(i) * (lane_height + lane_gap); };
     for (size_t i = 0; i < picture.lanes.size(); ++i) draw_lane(svg, picture.lanes[i], i, lane_top(i), f, times);
-    draw_spans(svg, picture.markers, f, lanes_bottom);
+    if (marks.dense()) {
+        draw_covered(svg, marks, f, lanes_bottom);
+    } else {
+        draw_spans(svg, marks.markers(), f, lanes_bottom);
+    }
     for (size_t i = 0; i < picture.lanes.size(); ++i) draw_trace(svg, picture.lanes[i], i, lane_top(i), f);
-    draw_markers(svg, picture.markers, f, lanes_bottom, &rows_used);
+    if (marks.dense()) {
+        draw_band(svg, marks, f);
+    } else {
+        draw_markers(svg, marks.markers(), f, lanes_bottom, &rows_used);
+    }
     return svg + "</svg>\n";
 }
 

@@ -1,10 +1,12 @@
 // Drawing a recording as an SVG picture: one lane per signal with its label, unit and value
-// axis, a shared time axis, and annotations as labelled markers across every lane.
+// axis, a shared time axis, and annotations as labelled markers across every lane, or as a
+// density band with their count where they are too many to label.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "edftool/annotation_marks.h"
 #include "edftool/trace.h"
 
 struct plot_lane {
@@ -14,12 +16,6 @@ struct plot_lane {
     trace samples;
 };
 
-struct plot_marker {
-    double onset;     // seconds
-    double duration;  // seconds, 0 for an instant
-    std::string text;
-};
-
 struct plot_picture {
     std::string title;     // the file
     std::string subtitle;  // type, start, window
@@ -27,7 +23,7 @@ struct plot_picture {
     double to;
     int width;
     std::vector<plot_lane> lanes;
-    std::vector<plot_marker> markers;
+    annotation_marks marks;
 };
 
 std::string render_svg(const plot_picture& picture);

@@ -14,3 +14,8 @@ public:
 private:
     std::vector<std::vector<std::string>> rows_;
 };
+
+// One line of such a table, its columns `widths` wide (a last column needs none), with the line
+// break: for a table too long to hold, whose widths are known beforehand.
+std::string table_line(const std::vector<std::string>& cells, const std::vector<size_t>& widths,
+                       const std::vector<size_t>& right, const std::string& indent);

@@ -18,9 +18,10 @@ struct usage_error : tool_error {
 // A file the reader cannot open (`unreadable`) or refuses, with the reason in words.
 struct refused_file : tool_error {
     refused_file(const std::string& file, const std::string& why, bool cannot_open)
-        : tool_error(file + ": " + why), reason(why), unreadable(cannot_open)
+        : tool_error(file + ": " + why), path(file), reason(why), unreadable(cannot_open)
     {
     }
+    std::string path;
     std::string reason;
     bool unreadable;
 };

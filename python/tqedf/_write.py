@@ -84,13 +84,19 @@ def _ascii(text: str, limit: int, what: str) -> str:
 
 
 def _header_limit(value: float, up: bool) -> float:
-    """`value`, rounded away from the data to what 8 characters of a header hold exactly."""
+    """A limit at or beyond `value` (above it when `up`) whose 8 header characters still are.
+
+    The header writer keeps the first 8 characters of the limit's text, cut and never
+    rounded, so the limit is chosen by what a reader takes back from them.
+    """
     for decimals in range(7, -1, -1):
         scale = 10 ** decimals
-        rounded = (math.ceil(value * scale) if up else math.floor(value * scale)) / scale
-        text = f"{rounded:.{decimals}f}".rstrip("0").rstrip(".") if decimals else f"{rounded:.0f}"
-        if len(text) <= 8:
-            return float(text)
+        nearest = math.ceil(value * scale) if up else math.floor(value * scale)
+        for bump in (0, 1):
+            limit = (nearest + bump if up else nearest - bump) / scale
+            written = _engine.header_value(limit)
+            if written >= value if up else written <= value:
+                return limit
     raise ValueError(f"{value} does not fit the 8 characters of a physical limit")
 
 
@@ -238,9 +244,10 @@ def write(
         setups.append(dict(label=c.label, unit=c.unit, samples_per_record=int(Fraction(c.rate).limit_denominator(10**6) * duration),
                            physical_min=low, physical_max=high, digital_min=dmin, digital_max=dmax,
                            transducer=c.transducer, prefiltering=c.prefiltering))
-        if dmax <= dmin or high == low:
-            raise ValueError(f"signal '{c.label}': its maximum must lie above its minimum")
-        digital.append(_digital(data, _engine.header_value(low), _engine.header_value(high), dmin, dmax))
+        written = (_engine.header_value(low), _engine.header_value(high))
+        # Limits without a range convert nothing: the engine refuses them below, in its words.
+        usable = dmax > dmin and written[1] != written[0] and all(map(math.isfinite, written))
+        digital.append(_digital(data, *written, dmin, dmax) if usable else np.zeros(data.size, np.int32))
     queued = _annotations(annotations)
     identification = (_start(start), _patient(patient))
     if _engine.is_open(path):

@@ -47,7 +47,8 @@ def tool(name: str) -> str:
 
 
 def run(*command: str) -> str:
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    """The program's output; BioSig writes units such as "µV" in Latin-1."""
+    return subprocess.run(command, check=True, capture_output=True).stdout.decode("latin-1")
 
 
 def folder_listing(path: Path) -> List[str]:

@@ -14,7 +14,6 @@ from __future__ import annotations
 import argparse
 import json
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -62,17 +61,22 @@ def python_read(path: Path):
 
 
 def peak_memory(path: Path):
-    """Peak resident growth of a fresh interpreter reading every signal, and the arrays' bytes."""
+    """Peak resident growth of a fresh interpreter reading every signal, and the arrays' bytes.
+
+    A child inherits its parent's peak (ru_maxrss survives fork and exec), so the child resets
+    its own (/proc/self/clear_refs) and reads VmHWM.
+    """
     code = (
-        "import resource, sys, tqedf\n"
-        "base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+        "import sys, tqedf\n"
+        "def kib(name):\n"
+        "    return next(int(l.split()[1]) for l in open('/proc/self/status') if l.startswith(name))\n"
+        "open('/proc/self/clear_refs', 'w').write('5')\n"
+        "base = kib('VmRSS:')\n"
         "with tqedf.open(sys.argv[1]) as rec:\n"
         "    arrays = rec.read()\n"
-        "peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
-        "print((peak - base) * 1024, sum(a.nbytes for a in arrays))\n"
+        "print((kib('VmHWM:') - base) * 1024, sum(a.nbytes for a in arrays))\n"
     )
-    out = subprocess.run([sys.executable, "-c", code, str(path)], check=True, capture_output=True, text=True,
-                         env=dict(os.environ)).stdout.split()
+    out = subprocess.run([sys.executable, "-c", code, str(path)], check=True, capture_output=True, text=True).stdout.split()
     return int(out[0]), int(out[1])
 
 

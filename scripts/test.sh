@@ -40,7 +40,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 passed+=("optimised build: $(tests_in build/release) tests")
 
 step "sanitizer build (clang, ASan + UBSan)"
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON \
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_PYTHON=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1

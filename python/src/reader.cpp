@@ -88,12 +88,14 @@ py::dict engine_reader::header() const
 {
     const edf_header& h = *header_;
     py::dict d;
-    d["kind"] = h.file_kind;
-    d["signal_count"] = h.signal_count;
+    d["kind"] = int32_t{h.file_kind};
+    d["signal_count"] = int32_t{h.signal_count};
     d["record_duration"] = int64_t{h.record_duration};
     d["record_count"] = int64_t{h.record_count};
-    d["start"] = py::make_tuple(h.start_year, h.start_month, h.start_day, h.start_hour, h.start_minute,
-                                h.start_second, int64_t{h.start_fraction});
+    // Copies throughout: the public record is packed, and its fields take no references.
+    d["start"] = py::make_tuple(int32_t{h.start_year}, int32_t{h.start_month}, int32_t{h.start_day},
+                                int32_t{h.start_hour}, int32_t{h.start_minute}, int32_t{h.start_second},
+                                int64_t{h.start_fraction});
     d["annotation_count"] = int64_t{h.annotation_count};
     d["patient_field"] = text_of(h.patient_field);
     d["recording_field"] = text_of(h.recording_field);
@@ -133,7 +135,8 @@ py::list engine_reader::signals() const
 py::tuple engine_reader::annotations() const
 {
     const int handle = checked_handle();
-    const auto count = static_cast<py::ssize_t>(std::min<int64_t>(header_->annotation_count, INT_MAX));
+    const int64_t total = header_->annotation_count;  // a copy: the public record is packed
+    const auto count = static_cast<py::ssize_t>(std::min<int64_t>(total, INT_MAX));
     py::array_t<int64_t> onsets(count);
     py::array_t<double> durations(count);
     py::list texts(count);

@@ -46,9 +46,15 @@ def tool(name: str) -> str:
     return found
 
 
+def program_environment() -> dict:
+    """The environment for programs the tests run: without a sanitizer runtime preloaded into
+    this interpreter (a sanitized edftool carries its own)."""
+    return {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+
+
 def run(*command: str) -> str:
     """The program's output; BioSig writes units such as "µV" in Latin-1."""
-    return subprocess.run(command, check=True, capture_output=True).stdout.decode("latin-1")
+    return subprocess.run(command, check=True, capture_output=True, env=program_environment()).stdout.decode("latin-1")
 
 
 def folder_listing(path: Path) -> List[str]:

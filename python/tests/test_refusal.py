@@ -7,7 +7,7 @@ import subprocess
 import pytest
 
 import tqedf
-from conftest import channels, tool
+from conftest import channels, program_environment, tool
 
 DIGITAL_MAX_OF_SIGNAL_1 = 256 + 3 * (16 + 80 + 8 + 8 + 8 + 8)  # two signals and the annotation signal
 
@@ -39,7 +39,8 @@ CASES = {
 @pytest.mark.parametrize("name", sorted(CASES))
 def test_the_reason_is_edftool_checks(tmp_path, name):
     path = broken(tmp_path, name, CASES[name])
-    line = subprocess.run([tool("edftool"), "check", str(path)], capture_output=True, text=True).stdout.strip()
+    line = subprocess.run([tool("edftool"), "check", str(path)], capture_output=True, text=True,
+                          env=program_environment()).stdout.strip()
     with pytest.raises(tqedf.RefusedFile) as refused:
         tqedf.open(path)
     assert line == f"{path}: refused: {refused.value}"

@@ -72,8 +72,8 @@ engine_reader::~engine_reader() { close(); }
 
 void engine_reader::close()
 {
-    if (handle_ < 0) return;
     const std::lock_guard<std::mutex> lock(engine_lock());
+    if (handle_ < 0) return;
     edf_close_handle(handle_);
     handle_ = -1;
 }
@@ -134,7 +134,7 @@ py::list engine_reader::signals() const
 
 py::tuple engine_reader::annotations() const
 {
-    const int handle = checked_handle();
+    checked_handle();
     const int64_t total = header_->annotation_count;  // a copy: the public record is packed
     const auto count = static_cast<py::ssize_t>(std::min<int64_t>(total, INT_MAX));
     py::array_t<int64_t> onsets(count);
@@ -144,6 +144,7 @@ py::tuple engine_reader::annotations() const
     auto duration = durations.mutable_unchecked<1>();
     edf_annotation entry{};
     const std::lock_guard<std::mutex> lock(engine_lock());
+    const int handle = checked_handle();  // again under the lock: another thread may have closed it
     for (py::ssize_t i = 0; i < count; ++i) {
         edf_fetch_annotation(handle, static_cast<int>(i), &entry);
         onset(i) = entry.onset_ticks;
@@ -164,7 +165,7 @@ py::tuple engine_reader::annotations() const
 void engine_reader::read(const std::vector<int>& signals, const std::vector<int64_t>& first, const py::list& out,
                          bool digital)
 {
-    const int handle = checked_handle();
+    checked_handle();
     if (signals.size() != first.size() || signals.size() != out.size()) throw std::invalid_argument("one start and one array per signal");
     std::vector<signal_run> runs;
     for (size_t i = 0; i < signals.size(); ++i) {
@@ -182,6 +183,7 @@ void engine_reader::read(const std::vector<int>& signals, const std::vector<int6
     if (runs.empty()) return;
     py::gil_scoped_release unlocked;
     const std::lock_guard<std::mutex> lock(engine_lock());
+    const int handle = checked_handle();  // again under the lock: another thread may have closed it
     for (const signal_run& run : runs) edf_seek_signal(handle, run.signal, run.next);
     // As many records at a time as the engine's record window holds.
     const edf_file* file = edf_reader_at(handle);

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import csv
+import datetime as dt
 import json
 
 import numpy as np
@@ -120,7 +121,7 @@ def test_from_mne_writes_what_mne_reads_back(tmp_path):
     rng = np.random.default_rng(7)
     data = np.vstack([rng.normal(0, 50e-6, 1280), rng.normal(0, 20e-6, 1280), rng.normal(80, 5, 1280)])
     raw = mne.io.RawArray(data, info, verbose="error")
-    raw.set_meas_date(START.replace(tzinfo=__import__("datetime").timezone.utc))
+    raw.set_meas_date(START.replace(tzinfo=dt.timezone.utc))
     raw.set_annotations(mne.Annotations([1.0, 2.5], [0.0, 1.5], ["blink", "arousal"], orig_time=raw.info["meas_date"]))
     path = tmp_path / "from_mne.edf"
     tqedf.from_mne(raw, path)

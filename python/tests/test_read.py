@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import tqedf
-from conftest import ANNOTATIONS, START, channels
+from conftest import ANNOTATIONS, START
 
 
 def test_header_signals_and_annotations(tmp_path):
@@ -115,3 +115,16 @@ def test_labels_that_are_not_unique_are_named_by_number(tmp_path):
         with pytest.raises(KeyError, match="2 signals are labelled 'EEG'"):
             rec.read("EEG")
         assert rec.read(1)[0] == pytest.approx(1, abs=rec.signals[1].step)
+
+
+def test_threads_read_side_by_side(mixed):
+    """Reads in several threads (the GIL released meanwhile) give what one thread gets."""
+    import concurrent.futures
+
+    path, _ = mixed
+    with tqedf.open(path) as rec:
+        expected = rec.read()
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            results = list(pool.map(lambda k: rec.read(k % 3), range(24)))
+    for k, got in enumerate(results):
+        assert np.array_equal(got, expected[k % 3])

@@ -2,7 +2,8 @@
 
 from __future__ import annotations
 
-import numpy as np
+import os
+
 import pandas as pd
 import pytest
 
@@ -32,7 +33,7 @@ def test_one_row_per_file_in_order(archive):
     row = table.iloc[1]
     assert (row.opens, row.reason, row.type, row.start, row.duration, row.signals, row.rates, row.annotations) == \
         (True, "", "EDF+", START, 3.0, 2, (100.0, 50.0), 1)
-    assert row["size"] == __import__("os").path.getsize(archive[1])
+    assert row["size"] == os.path.getsize(archive[1])
     assert table.iloc[0].type == "BDF+"
     broken, absent = table.iloc[6], table.iloc[7]
     assert not broken.opens and broken.reason == tqedf.check(archive[6]).reason and broken.reason.startswith("the file holds 300 bytes")

@@ -10,8 +10,8 @@ def repair(path: Union[str, os.PathLike], output: Union[str, os.PathLike, None] 
     """Recovers the complete data records of a recording that was never closed.
 
     Not yet available from Python: run ``edftool repair PATH`` (see
-    ``edftool repair --help``). ``tqedf.check(path).reason`` says whether a
-    file is such a recording and what repair can recover.
+    ``edftool repair --help``). ``edftool check PATH`` says whether a file is
+    such a recording and what repair can recover.
 
     Raises
     ------

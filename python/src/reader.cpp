@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -29,27 +28,52 @@ py::bytes text_of(const char* field, size_t size) { return py::bytes(field, strn
 template <size_t N>
 py::bytes text_of(const char (&field)[N]) { return text_of(field, N); }
 
-// One signal's samples in step with the others: where it starts, where it ends, where it writes.
-struct signal_run {
-    int signal;
-    int64_t per_record;
-    int64_t next;  // the sample read next
-    int64_t end;
-    void* out;
-};
+int get_samples(int handle, int signal, int count, double* out)
+{
+    return edf_get_physical_samples(handle, signal, count, out);
+}
 
-// Reads the samples of `run` before sample `until` (or its end): false when the stream ends.
-bool read_until(int handle, signal_run& run, int64_t until, bool digital)
+int get_samples(int handle, int signal, int count, int32_t* out)
+{
+    return edf_get_digital_samples(handle, signal, count, out);
+}
+
+// Reads the samples of `run` before sample `until` (or its end) as values of type T: false
+// when the stream ends.
+template <typename T>
+bool read_until(int handle, signal_run& run, int64_t until)
 {
     const int64_t stop = std::min(run.end, until);
     while (run.next < stop) {
         const auto count = static_cast<int>(std::min<int64_t>(stop - run.next, INT_MAX));
-        int got = digital ? edf_get_digital_samples(handle, run.signal, count, static_cast<int32_t*>(run.out))
-                          : edf_get_physical_samples(handle, run.signal, count, static_cast<double*>(run.out));
+        T* out = static_cast<T*>(run.out);
+        const int got = get_samples(handle, run.signal, count, out);
         if (got <= 0) return false;
-        run.out = digital ? static_cast<void*>(static_cast<int32_t*>(run.out) + got)
-                          : static_cast<void*>(static_cast<double*>(run.out) + got);
+        run.out = out + got;
         run.next += got;
+    }
+    return true;
+}
+
+// Every run from its first sample to its end, all of them a window of records at a time, so
+// that each data record is read once for all of them. False when the stream ends early.
+bool read_in_step(int handle, std::vector<signal_run>& runs, bool digital)
+{
+    for (const signal_run& run : runs) edf_seek_signal(handle, run.signal, run.next);
+    const edf_file* file = edf_reader_at(handle);
+    const int64_t step = std::max<int64_t>(1, edf_window_budget / std::max<int32_t>(1, file->record_bytes));
+    int64_t record = std::numeric_limits<int64_t>::max();
+    int64_t last = 0;
+    for (const signal_run& run : runs) {
+        if (run.next == run.end) continue;
+        record = std::min(record, run.next / run.per_record);
+        last = std::max(last, (run.end + run.per_record - 1) / run.per_record);
+    }
+    for (; record < last; record += step) {
+        for (signal_run& run : runs) {
+            const int64_t until = (record + step) * run.per_record;
+            if (!(digital ? read_until<int32_t>(handle, run, until) : read_until<double>(handle, run, until))) return false;
+        }
     }
     return true;
 }
@@ -61,6 +85,7 @@ engine_reader::engine_reader(const std::string& path) : path_(path), header_(new
     std::string reason;
     int code;
     {
+        const py::gil_scoped_release unlocked;  // the open reads every record of an EDF+ file
         const std::lock_guard<std::mutex> lock(engine_lock());
         code = open_for_reading(path, header_.get(), &reason);
     }
@@ -162,10 +187,9 @@ py::tuple engine_reader::annotations() const
     return py::make_tuple(onsets, durations, texts);
 }
 
-void engine_reader::read(const std::vector<int>& signals, const std::vector<int64_t>& first, const py::list& out,
-                         bool digital)
+std::vector<signal_run> engine_reader::runs_of(const std::vector<int>& signals, const std::vector<int64_t>& first,
+                                               const py::list& out, bool digital) const
 {
-    checked_handle();
     if (signals.size() != first.size() || signals.size() != out.size()) throw std::invalid_argument("one start and one array per signal");
     std::vector<signal_run> runs;
     for (size_t i = 0; i < signals.size(); ++i) {
@@ -176,33 +200,24 @@ void engine_reader::read(const std::vector<int>& signals, const std::vector<int6
                                   : array.format == py::format_descriptor<double>::format();
         if (!fits || array.ndim != 1 || array.strides[0] != array.itemsize)
             throw std::invalid_argument(std::string("each array must be one contiguous row of ") + (digital ? "int32" : "float64"));
-        const int64_t total = header_->signal_infos[n].sample_total;
+        const int64_t total = header_->signal_infos[n].sample_total;  // a copy: the record is packed
         if (first[i] < 0 || first[i] + array.size > total) throw std::invalid_argument("samples outside the signal");
         runs.push_back({n, header_->signal_infos[n].samples_per_record, first[i], first[i] + array.size, array.ptr});
     }
+    return runs;
+}
+
+void engine_reader::read(const std::vector<int>& signals, const std::vector<int64_t>& first, const py::list& out,
+                         bool digital)
+{
+    checked_handle();
+    std::vector<signal_run> runs = runs_of(signals, first, out, digital);
     if (runs.empty()) return;
     py::gil_scoped_release unlocked;
     const std::lock_guard<std::mutex> lock(engine_lock());
     const int handle = checked_handle();  // again under the lock: another thread may have closed it
-    for (const signal_run& run : runs) edf_seek_signal(handle, run.signal, run.next);
-    // As many records at a time as the engine's record window holds.
-    const edf_file* file = edf_reader_at(handle);
-    const int64_t step = std::max<int64_t>(1, edf_window_budget / std::max<int32_t>(1, file->record_bytes));
-    int64_t record = std::numeric_limits<int64_t>::max();
-    int64_t last = 0;
-    for (const signal_run& run : runs) {
-        if (run.next == run.end) continue;
-        record = std::min(record, run.next / run.per_record);
-        last = std::max(last, (run.end + run.per_record - 1) / run.per_record);
-    }
-    for (; record < last; record += step) {
-        for (signal_run& run : runs) {
-            if (!read_until(handle, run, (record + step) * run.per_record, digital)) {
-                throw read_error(path_ + ": reading signal " + std::to_string(run.signal + 1) +
-                                 " failed; was the file shortened?");
-            }
-        }
-    }
+    if (!read_in_step(handle, runs, digital))
+        throw read_error(path_ + ": reading a signal failed; was the file shortened?");
 }
 
 void bind_reader(py::module_& module)

@@ -13,6 +13,16 @@
 
 namespace py = pybind11;
 
+// One signal's samples read in step with the others: where they start, where they end, and
+// where the next one goes (float64 or int32).
+struct signal_run {
+    int signal;
+    int64_t per_record;
+    int64_t next;
+    int64_t end;
+    void* out;
+};
+
 class engine_reader {
 public:
     // Opens `path` with every annotation; a refused file raises RefusedFile with the reason
@@ -38,6 +48,9 @@ public:
 
 private:
     int checked_handle() const;
+    // The runs read() is asked for, each checked against its signal and its array.
+    std::vector<signal_run> runs_of(const std::vector<int>& signals, const std::vector<int64_t>& first,
+                                    const py::list& out, bool digital) const;
 
     std::string path_;
     std::unique_ptr<edf_header> header_;

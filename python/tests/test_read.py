@@ -107,7 +107,7 @@ def test_a_closed_file_and_a_shortened_one(mixed, tmp_path):
             f.truncate(copy.stat().st_size // 2)
         # A window is read from its own records alone: those before the cut still read.
         assert np.array_equal(rec.read(0, start=1, stop=3), window)
-        with pytest.raises(tqedf.ReadFailed, match="signal 1 failed; was the file shortened"):
+        with pytest.raises(tqedf.ReadFailed, match="reading a signal failed; was the file shortened"):
             rec.read(0)
 
 

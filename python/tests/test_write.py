@@ -106,9 +106,10 @@ def test_a_folder_that_cannot_be_written_leaves_nothing(tmp_path):
         locked = tmp_path / "locked"
         locked.mkdir(mode=0o500)
         target = str(locked / "x.edf")
-    with pytest.raises(OSError):
-        tqedf.write(target, channels([10], seconds=1))
-    assert not os.path.exists(target)
+    for path in (target, str(tmp_path / "no folder" / "x.edf")):
+        with pytest.raises(tqedf.WriteFailed, match="cannot be created"):
+            tqedf.write(path, channels([10], seconds=1))
+        assert not os.path.exists(path)
 
 
 def test_a_replaced_file_takes_the_usual_permissions(tmp_path):

@@ -253,7 +253,10 @@ def write(
     if _engine.is_open(path):
         raise WriteFailed(f"{path} cannot be created: it is already open", -6)
     folder, name = os.path.split(os.path.abspath(path))
-    descriptor, temporary = tempfile.mkstemp(prefix=f".{name}.", suffix=".partial", dir=folder)
+    try:
+        descriptor, temporary = tempfile.mkstemp(prefix=f".{name}.", suffix=".partial", dir=folder)
+    except OSError as e:
+        raise WriteFailed(f"{path} cannot be created: {e.strerror}", -2) from e
     os.close(descriptor)
     try:
         _engine.write_file(temporary, 3 if bdf else 1, int(duration * _TICKS_PER_SECOND), setups, digital,

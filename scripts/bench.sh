@@ -10,9 +10,22 @@
 # Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
 # minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|edftool|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
+# scripts/bench.sh --python [ARGS] measures the Python package instead (bench/python_read.py,
+# its arguments: --hours, --files, --repetitions...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+if [ "${1:-}" = "--python" ]; then
+    shift
+    need_packages cmake ninja-build g++ libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev python3-numpy \
+                  python3-pandas python3-distributed python3-mne
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_BENCH=ON -DTQEDF_PYTHON=ON \
+          -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+    cmake --build build/bench -j "$(nproc)" --target tqedf_python edftool tqedf_engine_arrays
+    exec env PYTHONPATH="$PWD/build/bench/python" /usr/bin/python3 bench/python_read.py --data build/bench-data/python \
+         --edftool build/bench/tools/edftool --engine-arrays build/bench/bench/tqedf_engine_arrays \
+         --json build/bench/python-results.json "$@"
+fi
 need_packages cmake ninja-build g++ pkg-config libbiosig-dev libgtest-dev
 need_packages libcli11-dev nlohmann-json3-dev  # the tools, configured with the rest
 

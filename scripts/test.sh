@@ -11,6 +11,7 @@ need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev p
 need_packages python3-mne  # an independent reader the interop tests compare with
 need_packages strace  # the sync tests trace the system calls of a writer and of a repair
 need_packages libcli11-dev nlohmann-json3-dev  # edftool
+need_packages pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest  # the Python package
 
 jobs=$(nproc)
 
@@ -32,14 +33,14 @@ summary() {
 trap summary EXIT
 
 step "optimised build (g++)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_PYTHON=ON \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 passed+=("optimised build: $(tests_in build/release) tests")
 
 step "sanitizer build (clang, ASan + UBSan)"
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON \
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_PYTHON=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1

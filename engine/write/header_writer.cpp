@@ -33,15 +33,6 @@ bool physical_limit_fits(double value)
     return before_point <= number_width;
 }
 
-// The value a reader takes from the eight characters the field keeps.
-double value_as_written(double value)
-{
-    char text[edf_double_text_size];
-    edf_format_double(text, value);
-    text[number_width] = '\0';
-    return edf_text_to_double(text);
-}
-
 int check_signal(const edf_signal& signal)
 {
     if (signal.samples_per_record < 1) return edf_error_header_samples_per_record;
@@ -52,8 +43,8 @@ int check_signal(const edf_signal& signal)
     if (!physical_limit_fits(signal.physical_max)) return edf_error_header_physical_limit;
     // Cut fraction digits must leave a range a reader can use: the limits may not meet
     // (the reader refuses the file) and neither may vanish (every sample would be misread).
-    const double min_as_written = value_as_written(signal.physical_min);
-    const double max_as_written = value_as_written(signal.physical_max);
+    const double min_as_written = edf_value_as_written(signal.physical_min);
+    const double max_as_written = edf_value_as_written(signal.physical_max);
     if (min_as_written == max_as_written) return edf_error_header_physical_equal;
     if (signal.physical_min != 0.0 && min_as_written == 0.0) return edf_error_header_physical_limit;
     if (signal.physical_max != 0.0 && max_as_written == 0.0) return edf_error_header_physical_limit;
@@ -192,6 +183,14 @@ void place_annotation_signal(header_image& image, const edf_file& file, int inde
 }
 
 }  // namespace
+
+double edf_value_as_written(double value)
+{
+    char text[edf_double_text_size];
+    edf_format_double(text, value);
+    text[number_width] = '\0';
+    return edf_text_to_double(text);
+}
 
 int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf)
 {

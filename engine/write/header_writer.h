@@ -17,3 +17,6 @@ int edf_emit_header(edf_file* file);
 // or vanishes once cut), -27 (a data record larger than a reader accepts). `signals` holds
 // `signal_count` ordinary signals; `bdf` selects 3-byte samples.
 int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf);
+
+// The value a reader takes from the 8 characters a signal header keeps of a physical limit.
+double edf_value_as_written(double value);

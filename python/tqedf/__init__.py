@@ -1,0 +1,36 @@
+"""tqedf: read EDF, EDF+, BDF and BDF+ files into numpy, and write EDF+ and BDF+.
+
+A strict reader and writer over the tqedf engine (C++), for numpy, pandas,
+dask and MNE-Python::
+
+    import tqedf
+    with tqedf.open("night.edf") as rec:
+        ecg = rec.read("ECG", start=3600, stop=3610)   # float64, physical units
+        events = rec.annotations                        # (onset, duration, text)
+
+Calls
+-----
+open(path)              -> Recording (a context manager): header, signals,
+                           annotations, read(...), to_mne()
+write(path, signals, annotations=(), start=None, patient=None, bdf=False)
+check(path)             -> Check(path, opens, reason, code)
+scan(paths, client=None)-> pandas.DataFrame, one row per file
+from_mne(raw, path)     -> writes an MNE Raw
+
+Every refused file raises RefusedFile, whose message is the reason
+``edftool check`` gives; writing raises ValueError for a set-up the writer
+refuses and WriteFailed when the file cannot be made, leaving nothing behind.
+"""
+
+from ._errors import Error, ReadFailed, RefusedFile, WriteFailed
+from ._mne import from_mne, to_mne
+from ._recording import ANNOTATION_DTYPE, Annotation, Patient, Recording, RecordingInfo, Signal, open
+from ._repair import repair
+from ._scan import Check, check, scan
+from ._write import Channel, write
+
+__all__ = [
+    "ANNOTATION_DTYPE", "Annotation", "Channel", "Check", "Error", "Patient", "ReadFailed", "Recording",
+    "RecordingInfo", "RefusedFile", "Signal", "WriteFailed", "check", "from_mne", "open", "repair", "scan",
+    "to_mne", "write",
+]

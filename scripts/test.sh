@@ -11,7 +11,7 @@ need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev p
 need_packages python3-mne  # an independent reader the interop tests compare with
 need_packages strace  # the sync tests trace the system calls of a writer and of a repair
 need_packages libcli11-dev nlohmann-json3-dev  # edftool
-need_packages pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest  # the Python package
+need_packages pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest python3-matplotlib  # the Python package
 
 jobs=$(nproc)
 

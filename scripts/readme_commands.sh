@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every command the README shows, as a newcomer would on a fresh clone, so that the README
 # cannot drift from what works: the ```sh blocks in order in one shell (what one block sets, the
-# next sees), the ```python blocks with python3, in a copy of the checkout's files in
+# next sees), the ```python blocks with /usr/bin/python3, in a copy of the checkout's files in
 # build/readme/checkout (scripts/demo.sh there builds from scratch).
 # In the README's source, an HTML comment just before a block says what to do with it instead:
 #   <!-- readme-commands: not run (why) -->   the block is shown only (the test command itself)
@@ -46,7 +46,7 @@ blocks=0
         blocks=$((blocks + 1))
         case $name in
             *.sh) cat "$block" ;;
-            *.py) echo "python3 '$block'" ;;
+            *.py) echo "/usr/bin/python3 '$block'" ;;  # Debian's interpreter, whatever else is on PATH
         esac
     done
 } >"$script"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the release artifacts in build/artifacts and checks them (tests/packaging/):
-#   libtqedf1_VERSION_ARCH.deb, libtqedf-dev_..., edftool_...   the Debian packages, built from
+#   libtqedf1_VERSION_ARCH.deb, libtqedf-dev_..., edftool_..., python3-tqedf_...   the Debian packages, built from
 #                            debian/ by dpkg-buildpackage in a copy of the checkout
 #                            (build/package/debian/tqedf), lintian-clean, installed, used and
 #                            purged again in a throwaway copy of the machine
@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/checkout_copy.sh
 # What debian/control's Build-Depends name, and what the packages are checked with.
-need_packages cmake ninja-build g++ pkg-config dpkg-dev debhelper help2man lintian libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build g++ pkg-config dpkg-dev debhelper help2man lintian libcli11-dev nlohmann-json3-dev \
+              dh-python python3-dev pybind11-dev python3-numpy
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix clang llvm lld wine wine32:i386
 

@@ -48,7 +48,7 @@ gcc $strict $(pkg-config --cflags tqedf) consumer/consumer.c -o pkg-config-host 
 ./pkg-config-host pkg-config.edf >/dev/null || fail "the host built through pkg-config failed"
 python=""
 if [[ " ${packages[*]} " == *" python3-tqedf "* ]]; then
-    python3 -c "import tqedf" || fail "python3 cannot import tqedf"
+    /usr/bin/python3 -c "import tqedf" || fail "python3 cannot import tqedf"
     python=", import tqedf"
 fi
 

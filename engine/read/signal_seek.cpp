@@ -1,0 +1,14 @@
+#include "engine/read/signal_seek.h"
+
+#include "engine/handle_table.h"
+
+int edf_seek_signal(int handle, int signal, int64_t sample)
+{
+    edf_file* file = edf_reader_at(handle);
+    if (file == nullptr || signal < 0) return -1;
+    if (signal >= file->signal_count - file->annotation_signal_count) return -1;
+    edf_signal& s = file->signals[file->data_signals[signal]];
+    if (sample < 0 || sample > int64_t{s.samples_per_record} * file->record_count) return -1;
+    s.read_position = sample;
+    return 0;
+}

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages cmake ninja-build g++ pkg-config libbiosig-dev libgtest-dev
-need_packages libcli11-dev nlohmann-json3-dev  # the tools, configured with the rest
+need_packages libcli11-dev nlohmann-json3-dev libcpp-httplib-dev  # the tools, configured with the rest
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_BENCH=ON \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages cmake ninja-build g++ libgtest-dev pkg-config libbiosig-dev biosig-tools \
-              libcli11-dev nlohmann-json3-dev
+              libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 echo "== configuring build/release"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \

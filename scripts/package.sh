@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages cmake ninja-build g++ pkg-config dpkg-dev file libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build g++ pkg-config dpkg-dev file libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix clang llvm lld wine wine32:i386
 

@@ -15,7 +15,7 @@ source scripts/packages.sh
 jobs=${1:-$(nproc)}
 [[ $jobs =~ ^[0-9]+$ && $jobs -ge 1 ]] || { echo "usage: scripts/tidy.sh [JOBS]" >&2; exit 2; }
 
-need_packages cmake ninja-build clang clang-tidy-14 python3 libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build clang clang-tidy-14 python3 libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 build=build/tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -26,10 +26,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # would only repeat every finding.
 mkdir -p "$build/analysed"
 python3 - "$build/compile_commands.json" "$build/analysed/compile_commands.json" <<'EOF'
-import json, re, sys
+import json, os, re, sys
 commands = json.load(open(sys.argv[1]))
 ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|edftool)\.dir/")
-kept = [c for c in commands if ours.search(c["command"])]
+build = os.path.abspath(os.path.dirname(sys.argv[1]))  # sources made by the build: not ours to analyse
+kept = [c for c in commands if ours.search(c["command"]) and not os.path.abspath(c["file"]).startswith(build + os.sep)]
 if not kept:
     sys.exit("no compile commands of the engine, the library or edftool in " + sys.argv[1])
 json.dump(kept, open(sys.argv[2], "w"), indent=1)

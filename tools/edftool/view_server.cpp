@@ -14,14 +14,17 @@ namespace {
 
 // Every answer: nothing cached, nothing framed, nothing loaded from elsewhere, and the token
 // never sent on in a Referer.
-const httplib::Headers guarded_headers{
-    {"Cache-Control", "no-store"},
-    {"X-Content-Type-Options", "nosniff"},
-    {"X-Frame-Options", "DENY"},
-    {"Referrer-Policy", "no-referrer"},
-    {"Content-Security-Policy", "default-src 'self'; img-src 'self' data: blob:; style-src 'self'; base-uri 'none'; "
-                                "form-action 'none'; frame-ancestors 'none'"},
-};
+httplib::Headers guarded_headers()
+{
+    return {
+        {"Cache-Control", "no-store"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Content-Security-Policy", "default-src 'self'; img-src 'self' data: blob:; style-src 'self'; base-uri 'none'; "
+                                    "form-action 'none'; frame-ancestors 'none'"},
+    };
+}
 
 // Compares in time independent of where the texts differ.
 bool same_text(const std::string& a, const std::string& b)
@@ -85,7 +88,7 @@ std::string random_token()
 view_server::view_server(recording_view& view, const std::string& address, int port)
     : server_(std::make_unique<httplib::Server>()), address_(address), token_(random_token())
 {
-    server_->set_default_headers(guarded_headers);
+    server_->set_default_headers(guarded_headers());
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         if (allowed(request.get_header_value("Host"), request.path)) return httplib::Server::HandlerResponse::Unhandled;
         response.status = 403;

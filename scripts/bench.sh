@@ -8,7 +8,7 @@
 # the memory measure is made and deleted on the spot), prints the table and writes it as JSON to
 # build/bench/results.json. Exits 1 when a target is missed.
 # Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
-# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|dll,
+# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|dll|view,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."

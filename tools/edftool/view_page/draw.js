@@ -3,7 +3,7 @@
 // every pixel column or from its samples. Returns what it drew, per lane, in values.
 import { clockText, secondsText, ticks, tickStep } from './time_axis.js';
 
-export const layout = { labelWidth: 150, rightPad: 14, axisHeight: 52, minLaneHeight: 72 };
+export const layout = { labelWidth: 176, rightPad: 14, axisHeight: 52, minLaneHeight: 72 };
 
 const colors = { trace: '#1f4e9a', grid: '#ececec', axis: '#444', marker: '#d08000', gap: '#f7f7f7' };
 
@@ -93,9 +93,16 @@ function drawMarkers(ctx, markers, x, left, width, cssHeight) {
   }
 }
 
+// 1, 2 or 5 times a power of ten, at least `wanted`.
+function roundStep(wanted) {
+  if (!(wanted > 0)) return 0;
+  const power = 10 ** Math.floor(Math.log10(wanted));
+  return [1, 2, 5, 10].map((m) => m * power).find((s) => s >= wanted);
+}
+
 function drawLane(ctx, lane, data, answer, x, left, width) {
   const { top, height, range } = lane;
-  const y = (v) => top + 6 + (1 - (v - range.low) / (range.high - range.low || 1)) * (height - 12);
+  const y = (v) => top + 12 + (1 - (v - range.low) / (range.high - range.low || 1)) * (height - 24);
   ctx.fillStyle = colors.grid;
   ctx.fillRect(left, top + height - 0.5, width, 1);
   ctx.fillStyle = colors.axis;
@@ -103,6 +110,16 @@ function drawLane(ctx, lane, data, answer, x, left, width) {
   ctx.textBaseline = 'middle';
   ctx.fillText(String(+range.high.toPrecision(4)), left - 4, y(range.high));
   ctx.fillText(String(+range.low.toPrecision(4)), left - 4, y(range.low));
+  // A grid of round values between them.
+  const step = roundStep((range.high - range.low) / 4);
+  for (let v = Math.ceil(range.low / step) * step; step > 0 && v < range.high; v += step) {
+    const py = Math.round(y(v)) + 0.5;
+    ctx.fillStyle = colors.grid;
+    ctx.fillRect(left, py - 0.5, width, 1);
+    if (Math.abs(py - y(range.high)) < 12 || Math.abs(py - y(range.low)) < 12) continue;
+    ctx.fillStyle = '#888';
+    ctx.fillText(String(+v.toPrecision(6)), left - 4, py);
+  }
   const drawn = { y, columns: new Map(), samples: [] };
   if (!data) return drawn;
   ctx.save();

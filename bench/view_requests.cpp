@@ -112,7 +112,7 @@ view_session run_session(const std::string& path, double length)
         }
         session.peak_kib = peak_kib_of(pid);
     }
-    kill(pid, SIGINT);
+    kill(pid, SIGTERM);  // not SIGINT: a shell's background job ignores it, and so would the viewer
     waitpid(pid, nullptr, 0);
     std::fclose(printed);
     return session;

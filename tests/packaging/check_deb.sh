@@ -46,7 +46,10 @@ owner_of() {
 }
 covered=()
 for binary in usr/bin/edftool "usr/lib/$multiarch/libtqedf.so.$version"; do
+    # The libraries it names itself: the packages of those bring what they need in turn.
+    direct=" $(objdump -p "$root/$binary" | awk '$1 == "NEEDED" {print $2}' | xargs) "
     while read -r needed path; do
+        [[ $direct == *" $needed "* ]] || continue
         [ -e "$libdir/$needed" ] && continue  # in the package itself
         [ -n "$path" ] || fail "/$binary needs $needed, which this machine does not have"
         package=$(owner_of "$(realpath "$path")")

@@ -107,10 +107,8 @@ nlohmann::json recording_view::description()
         const edf_signal_info& info = file_.signal(s.number);
         nlohmann::json runs = nlohmann::json::array();
         for (const signal_run& run : s.runs) {
-            sample_clock clock = file_.clock(s.number);
-            runs.push_back({ticks_to_seconds(run.start_ticks),
-                            ticks_to_seconds(run.start_ticks) + clock.seconds(run.end_sample - run.first_sample) -
-                                clock.seconds(0)});
+            const double length = static_cast<double>(run.end_sample - run.first_sample) / file_.sample_rate(s.number);
+            runs.push_back({ticks_to_seconds(run.start_ticks), ticks_to_seconds(run.start_ticks) + length});
         }
         out["signals"].push_back({{"number", s.number + 1},
                                   {"label", valid_utf8(file_.label(s.number))},

@@ -82,11 +82,12 @@ view_session run_session(const std::string& path, double length)
     }
     std::FILE* printed = fdopen(out[0], "r");
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)(/[0-9a-f]{32}/))");
-    std::smatch found;
+    std::smatch found;  // refers into `text`
+    std::string text;
     char line[512];
     bool ready = false;
     while (!ready && std::fgets(line, sizeof line, printed) != nullptr) {
-        const std::string text = line;
+        text = line;
         ready = std::regex_search(text, found, address);
     }
     if (ready) {

@@ -107,7 +107,8 @@ nlohmann::json recording_view::description()
         const edf_signal_info& info = file_.signal(s.number);
         nlohmann::json runs = nlohmann::json::array();
         for (const signal_run& run : s.runs) {
-            const double length = static_cast<double>(run.end_sample - run.first_sample) / file_.sample_rate(s.number);
+            const double rate = file_.sample_rate(s.number);
+            const double length = rate > 0 ? static_cast<double>(run.end_sample - run.first_sample) / rate : 0;
             runs.push_back({ticks_to_seconds(run.start_ticks), ticks_to_seconds(run.start_ticks) + length});
         }
         out["signals"].push_back({{"number", s.number + 1},

@@ -86,7 +86,7 @@ TEST(SignalSeekWriter, AWriterHandleIsRefused)
     const int handle = edf_open_for_writing(path.c_str(), 1, 1);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(edf_seek_signal(handle, 0, 0), -1);
-    edf_close_handle(handle);
+    edf_release_handle(handle);  // no data records: a close would keep it open for its header
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "edftool/output.h"
 #include "edftool/recording_view.h"
 #include "edftool/text_output.h"
+#include "edftool/tool_error.h"
 #include "edftool/view_server.h"
 
 extern char** environ;
@@ -62,10 +63,13 @@ pid_t open_browser(const std::string& url)
 
 int run_view(const view_options& options)
 {
+    // Requests must name the address as their host, which no browser does for a wildcard.
+    if (options.address == "0.0.0.0" || options.address == "::" || options.address.empty())
+        throw usage_error("--listen needs one address of this machine, not '" + options.address + "'");
     const auto started = std::chrono::steady_clock::now();
     recording_view view(options.file);
     view_server server(view, options.address, options.port);
-    if (options.address != "127.0.0.1")
+    if (options.address.rfind("127.", 0) != 0 && options.address != "::1")  // beyond this machine's loopback
         write_stderr(("warning: listening on " + options.address +
                       ", not only on this machine: anyone who can reach it and has the address can read the recording")
                          .c_str());

@@ -106,7 +106,13 @@ view_server::~view_server() = default;
 
 std::string view_server::url() const
 {
-    return "http://" + address_ + ":" + std::to_string(port_) + "/" + token_ + "/";
+    return "http://" + host_name() + ":" + std::to_string(port_) + "/" + token_ + "/";
+}
+
+// The address as a URL's host names it: an IPv6 address in brackets.
+std::string view_server::host_name() const
+{
+    return address_.find(':') != std::string::npos ? "[" + address_ + "]" : address_;
 }
 
 bool view_server::run() { return server_->listen_after_bind(); }
@@ -116,7 +122,7 @@ void view_server::stop() { server_->stop(); }
 bool view_server::allowed(const std::string& host, const std::string& path) const
 {
     const std::string port = ":" + std::to_string(port_);
-    const bool our_host = host == address_ + port || (address_ == "127.0.0.1" && host == "localhost" + port);
+    const bool our_host = host == host_name() + port || (address_ == "127.0.0.1" && host == "localhost" + port);
     const std::string prefix = "/" + token_ + "/";
     return our_host && path.size() >= prefix.size() && same_text(path.substr(0, prefix.size()), prefix);
 }

@@ -30,6 +30,7 @@ public:
 private:
     void route(recording_view& view);
     bool allowed(const std::string& host, const std::string& path) const;
+    std::string host_name() const;
 
     std::unique_ptr<httplib::Server> server_;
     std::string address_;

@@ -164,7 +164,9 @@ function layoutLanes() {
 
 function resize() {
   const count = recording.signals.length;
-  const lane = Math.max(layout.minLaneHeight, Math.floor((chart.clientHeight - layout.axisHeight) / Math.max(count, 1)));
+  // A canvas taller than about 32,000 px is not drawn: many lanes get less room each.
+  const least = Math.min(layout.minLaneHeight, Math.floor(30000 / Math.max(count, 1)));
+  const lane = Math.max(least, Math.floor((chart.clientHeight - layout.axisHeight) / Math.max(count, 1)));
   const width = chart.clientWidth;
   size = { width, height: layout.axisHeight + count * lane, lane };
   const ratio = window.devicePixelRatio || 1;

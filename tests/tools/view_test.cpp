@@ -199,7 +199,7 @@ TEST_F(View, CtrlCEndsIt)
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
-TEST(ViewRefusal, ARefusedFileStartsNoServer)
+TEST(ViewRefusal, ARefusedFileOrAWildcardAddressStartsNoServer)
 {
     scratch_dir folder;
     write_file(folder.path("bad.edf"), "not a recording");
@@ -207,6 +207,11 @@ TEST(ViewRefusal, ARefusedFileStartsNoServer)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("bad.edf"), std::string::npos);
+    // A browser names no wildcard as the host it asks, so no request could be answered.
+    write_wave_file(folder.path("wave.edf"));
+    result = run_edftool({"view", folder.path("wave.edf"), "--no-browser", "--listen", "0.0.0.0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
 }
 
 }  // namespace

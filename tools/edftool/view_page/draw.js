@@ -54,7 +54,7 @@ function drawAxis(ctx, view, step, x, cssHeight) {
   ctx.fillStyle = colors.axis;
   ctx.textAlign = 'center';
   ctx.textBaseline = 'top';
-  for (const t of ticks(view.from, view.to, step)) {
+  for (const t of ticks(view.from, view.to, step, view.start)) {
     const px = Math.round(x(t)) + 0.5;
     ctx.fillStyle = colors.grid;
     ctx.fillRect(px - 0.5, layout.axisHeight, 1, cssHeight - layout.axisHeight);
@@ -73,13 +73,15 @@ function drawMarkers(ctx, markers, x, left, width, cssHeight) {
   ctx.textAlign = 'left';
   ctx.textBaseline = 'top';
   let freeFrom = -Infinity;
+  // Dense markers keep to the axis, so that the lanes stay readable.
+  const across = markers.length * 8 < width;
   for (const m of markers) {
     const px = Math.round(x(m.onset)) + 0.5;
     if (px < left || px > left + width) continue;
     ctx.fillStyle = 'rgba(208, 128, 0, 0.12)';
-    if (m.duration) ctx.fillRect(px, layout.axisHeight, Math.max(1, x(m.onset + m.duration) - px), cssHeight - layout.axisHeight);
+    if (m.duration && across) ctx.fillRect(px, layout.axisHeight, Math.max(1, x(m.onset + m.duration) - px), cssHeight - layout.axisHeight);
     ctx.fillStyle = colors.marker;
-    ctx.fillRect(px - 0.5, 32, 1, cssHeight - 32);
+    ctx.fillRect(px - 0.5, 32, 1, across ? cssHeight - 32 : layout.axisHeight - 32);
     ctx.beginPath();
     ctx.moveTo(px - 4, 32);
     ctx.lineTo(px + 4, 32);

@@ -9,9 +9,11 @@ export function tickStep(span, pixels, spacing = 90) {
   return steps.find((s) => s >= wanted) ?? Math.ceil(wanted / 86400) * 86400;
 }
 
-export function ticks(from, to, step) {
+// Ticks at round clock times: `startMs` is the clock time of t = 0.
+export function ticks(from, to, step, startMs = 0) {
+  const shift = ((startMs / 1000) % step + step) % step;
   const out = [];
-  for (let t = Math.ceil(from / step) * step; t < to && out.length < 500; t += step) out.push(t);
+  for (let t = Math.ceil((from + shift) / step - 1e-9) * step - shift; t < to && out.length < 500; t += step) out.push(t);
   return out;
 }
 

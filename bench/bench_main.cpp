@@ -3,8 +3,8 @@
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
 //               [--quick] [--wine-child EXE]
 //
-// GROUP is read, open, write, close, memory, annotations, edftool or dll (reading and writing through the
-// DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
+// GROUP is read, open, write, close, memory, annotations, edftool, view (edftool view) or dll
+// (reading and writing through the DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
 // three repetitions, and nothing else. Measures of their own process run in
 // tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
 // annotations group then runs under Wine as well. The recordings are generated in DIR through the
@@ -27,7 +27,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|mixed|open|write|close|memory|annotations|edftool|dll] [--no-large] [--smoke]\n"
+                 "                   [--only read|mixed|open|write|close|memory|annotations|edftool|view|dll] [--no-large] [--smoke]\n"
                  "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         if (wanted("memory") && plan.large) bench::measure_memory(plan, &rows);
         if (wanted("annotations")) bench::measure_annotation_opens(plan, &rows);
         if (wanted("edftool")) bench::measure_edftool_memory(plan, &rows);
+        if (wanted("view")) bench::measure_views(plan, &rows);
     }
 
     bench::run_facts facts;

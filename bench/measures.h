@@ -58,6 +58,8 @@ void measure_reads(const bench_plan& plan, std::vector<result_row>* rows);
 // The 24 h recordings with half the channels at half the rate, read one second per call.
 void measure_mixed_reads(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_opens(const bench_plan& plan, std::vector<result_row>* rows);
+// edftool view on the 24 h recording: its first view, zooms and pans at 2,000 px, its memory.
+void measure_views(const bench_plan& plan, std::vector<result_row>* rows);
 // The read and write sweeps over call sizes and channel counts, natively, and one signal of many.
 void measure_read_sweep(const bench_plan& plan, std::vector<result_row>* rows);
 void measure_one_signal(const bench_plan& plan, std::vector<result_row>* rows);

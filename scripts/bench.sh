@@ -8,7 +8,7 @@
 # the memory measure is made and deleted on the spot), prints the table and writes it as JSON to
 # build/bench/results.json. Exits 1 when a target is missed.
 # Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
-# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|edftool|dll,
+# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|edftool|view|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 # scripts/bench.sh --python [ARGS] measures the Python package instead (bench/python_read.py,
 # its arguments: --hours, --files, --repetitions...).
@@ -27,7 +27,7 @@ if [ "${1:-}" = "--python" ]; then
          --json build/bench/python-results.json "$@"
 fi
 need_packages cmake ninja-build g++ pkg-config libbiosig-dev libgtest-dev
-need_packages libcli11-dev nlohmann-json3-dev  # the tools, configured with the rest
+need_packages libcli11-dev nlohmann-json3-dev libcpp-httplib-dev  # the tools, configured with the rest
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_BENCH=ON \
       -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages cmake ninja-build clang llvm libgtest-dev pkg-config libbiosig-dev biosig-tools python3-mne
-need_packages libcli11-dev nlohmann-json3-dev
+need_packages libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 build=build/coverage
 flags="-fprofile-instr-generate -fcoverage-mapping"

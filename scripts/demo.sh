@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-need_packages cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 build=build/demo
 jobs=${TQEDF_JOBS:-$(nproc)}

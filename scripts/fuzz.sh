@@ -32,7 +32,7 @@ minutes=${1:-10}
 jobs=${2:-1}
 [[ $minutes =~ ^[0-9]+$ && $jobs =~ ^[0-9]+$ && $minutes -ge 1 && $jobs -ge 1 ]] || usage
 
-need_packages cmake ninja-build clang libclang-rt-14-dev llvm libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build clang libclang-rt-14-dev llvm libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 build=build/fuzz
 targets=(read read_fitted write repair)

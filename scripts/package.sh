@@ -13,7 +13,7 @@ source scripts/packages.sh
 source scripts/checkout_copy.sh
 # What debian/control's Build-Depends name, and what the packages are checked with.
 need_packages cmake ninja-build g++ pkg-config dpkg-dev debhelper help2man lintian libcli11-dev nlohmann-json3-dev \
-              dh-python python3-dev pybind11-dev python3-numpy
+              libcpp-httplib-dev dh-python python3-dev pybind11-dev python3-numpy
 need_architecture i386
 need_packages g++-mingw-w64-i686-posix clang llvm lld wine wine32:i386
 

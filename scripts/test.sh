@@ -10,8 +10,9 @@ source scripts/packages.sh
 need_packages cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev pkg-config libbiosig-dev biosig-tools
 need_packages python3-mne  # an independent reader the interop tests compare with
 need_packages strace  # the sync tests trace the system calls of a writer and of a repair
-need_packages libcli11-dev nlohmann-json3-dev  # edftool
+need_packages libcli11-dev nlohmann-json3-dev libcpp-httplib-dev  # edftool
 need_packages pybind11-dev python3-dev python3-numpy python3-pandas python3-distributed python3-pytest python3-matplotlib  # the Python package
+need_packages chromium chromium-driver python3-selenium  # the browser test of edftool view
 
 jobs=$(nproc)
 
@@ -38,6 +39,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQEDF_PYTHON=O
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 passed+=("optimised build: $(tests_in build/release) tests")
+
+step "edftool view in a browser (headless Chromium, Selenium)"
+/usr/bin/python3 tests/browser/view_test.py build/release/tools/edftool build/release/tests/view_test_recording build/browser
+passed+=("browser: edftool view, screenshot build/browser/view.png")
 
 step "sanitizer build (clang, ASan + UBSan)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQEDF_SANITIZE=ON -DTQEDF_PYTHON=ON \

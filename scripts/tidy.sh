@@ -15,7 +15,7 @@ source scripts/packages.sh
 jobs=${1:-$(nproc)}
 [[ $jobs =~ ^[0-9]+$ && $jobs -ge 1 ]] || { echo "usage: scripts/tidy.sh [JOBS]" >&2; exit 2; }
 
-need_packages cmake ninja-build clang clang-tidy-14 python3 libcli11-dev nlohmann-json3-dev
+need_packages cmake ninja-build clang clang-tidy-14 python3 libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 
 build=build/tidy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -26,10 +26,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # would only repeat every finding.
 mkdir -p "$build/analysed"
 python3 - "$build/compile_commands.json" "$build/analysed/compile_commands.json" <<'EOF'
-import json, re, sys
+import json, os, re, sys
 commands = json.load(open(sys.argv[1]))
 ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|edftool)\.dir/")
-kept = [c for c in commands if ours.search(c["command"])]
+build = os.path.abspath(os.path.dirname(sys.argv[1]))  # sources made by the build: not ours to analyse
+kept = [c for c in commands if ours.search(c["command"]) and not os.path.abspath(c["file"]).startswith(build + os.sep)]
 if not kept:
     sys.exit("no compile commands of the engine, the library or edftool in " + sys.argv[1])
 json.dump(kept, open(sys.argv[2], "w"), indent=1)

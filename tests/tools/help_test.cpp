@@ -26,6 +26,7 @@ TEST(Help, EachCommandHasItsOwnWithItsOptionsAndAnExample)
         {"record", {"OUT", "--force", "--bdf", "--seconds", "--rate", "--channels"}},
         {"repair", {"FILE", "--output", "--force"}},
         {"anonymize", {"FILE", "--output", "--force", "--shift-days", "--start-placeholder", "--recording-keep", "--clear-recording"}},
+        {"view", {"FILE", "--port", "--listen", "--no-browser"}},
     };
     const std::vector<std::string> every_option = {"--json", "--csv", "--quiet", "--output", "--signals", "--width",
                                                    "--bdf", "--seconds", "--shift-days", "--clear-recording"};

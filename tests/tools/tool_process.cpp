@@ -63,6 +63,8 @@ running_program::~running_program()
     waitpid(pid_, nullptr, 0);
 }
 
+std::string running_program::output_so_far() const { return read_file(capture_.path("out")); }
+
 process_result running_program::wait()
 {
     int wait_status = 0;

@@ -42,6 +42,8 @@ public:
     running_program& operator=(const running_program&) = delete;
 
     pid_t pid() const { return pid_; }
+    // What it has written to standard output so far.
+    std::string output_so_far() const;
     process_result wait();
 
 private:

@@ -73,3 +73,11 @@ struct anonymize_options {
     bool redact = false;              // overwrite the patient's name and code wherever else they stand
 };
 int run_anonymize(const anonymize_options& options);
+
+struct view_options {
+    std::string file;
+    std::string address = "127.0.0.1";  // another only when asked, with a warning
+    int port = 0;                        // 0: one the system chooses
+    bool no_browser = false;
+};
+int run_view(const view_options& options);

@@ -212,6 +212,20 @@ int run(int argc, char** argv)
                               "annotation text: where one stands, nothing is written unless --redact overwrites it. Samples,\n"
                               "onsets and durations are copied byte for byte.");
 
+    view_options view;
+    CLI::App* view_command = app.add_subcommand("view", "look through a recording in the browser, from its whole length to single samples");
+    view_command->add_option("FILE", view.file, "the recording")->required();
+    view_command->add_option("--port", view.port, "the port to listen on (default: a free one)")
+        ->check(whole_within(1, 65535, ""))
+        ->type_name("N");
+    view_command->add_option("--listen", view.address, "listen on this address instead of 127.0.0.1 (others may then reach it)")
+        ->type_name("ADDRESS");
+    view_command->add_flag("--no-browser", view.no_browser, "print the address only; do not open the browser");
+    view_command->footer("Example:\n"
+                         "  edftool view night.edf\n\n"
+                         "It prints the page's address, with a random token every request needs, and opens it in the\n"
+                         "desktop's browser. It serves only this file and writes nothing; Ctrl-C ends it.");
+
     // The command a usage error concerns, for the help it points to.
     std::string named;
     std::string commands;
@@ -242,6 +256,7 @@ int run(int argc, char** argv)
             if (shift->count() > 0) anonymize.shift_days = shift_days;
             return run_anonymize(anonymize);
         }
+        if (*view_command) return run_view(view);
         return run_plot(plot);
     } catch (const usage_error& e) {
         return usage_failure(e.what(), named);

@@ -48,8 +48,8 @@ public:
     int annotation_count() const;
     edf_annotation annotation(int index) const;
 
-    // Signal n's next read starts at sample k. The engine reads forward only; its read
-    // position is plain record data, so a window can start without reading what precedes it.
+    // Signal n's next read starts at sample k (held to the signal's samples), so a window can
+    // start without reading what precedes it.
     void seek(int n, int64_t k);
     // Up to `count` next samples of signal n: their number, 0 at the end.
     int read(int n, int count, double* buffer);

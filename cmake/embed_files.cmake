@@ -1,0 +1,32 @@
+# Writes OUTPUT, a C++ source that holds each file of FILES (a ;-list) as bytes, with its name
+# and media type, as the array view_page_assets (tools/edftool/view_page.h). Run at build time:
+#   cmake -DOUTPUT=out.cpp -DFILES="a.html;b.js" -P embed_files.cmake
+set(types_html "text/html; charset=utf-8")
+set(types_js "text/javascript; charset=utf-8")
+set(types_css "text/css; charset=utf-8")
+set(types_svg "image/svg+xml")
+set(types_png "image/png")
+
+set(body "// Made by cmake/embed_files.cmake from the page's files; do not edit.\n#include \"edftool/view_page.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  get_filename_component(name ${file} NAME)
+  get_filename_component(extension ${file} LAST_EXT)
+  string(SUBSTRING "${extension}" 1 -1 extension)
+  if(NOT DEFINED types_${extension})
+    message(FATAL_ERROR "embed_files: no media type for ${name}")
+  endif()
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char file_${index}[] = {${bytes}'\\0'};\n")
+  string(APPEND table "    {\"${name}\", \"${types_${extension}}\", file_${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nextern const page_asset view_page_assets[] = {\n${table}};\n"
+       "extern const size_t view_page_asset_count = ${index};\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

@@ -1,0 +1,43 @@
+// What a viewer needs to draw a signal at any zoom without reading it again: the lowest and
+// highest value of every block of summary_block samples, and above them levels that each join
+// summary_fan blocks of the level below, up to a level of a few blocks. Holds about
+// 16 / summary_block x 4/3 bytes per sample, whatever the zoom asked for later.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int64_t summary_block = 256;
+constexpr int64_t summary_fan = 4;
+
+struct extremes {
+    double low;
+    double high;
+    bool empty() const { return low > high; }
+    void join(double v);
+    void join(const extremes& e);
+};
+// low > high: nothing joined yet.
+constexpr extremes no_extremes{1.0, 0.0};
+
+class signal_summary {
+public:
+    explicit signal_summary(int64_t samples);
+    // The signal's next samples, in order; the last call may end inside a block.
+    void add(const double* values, int64_t count);
+    // Builds the levels above the first; after the last add.
+    void finish();
+
+    int64_t samples() const { return samples_; }
+    // The extremes of samples [block_first, block_end) x summary_block (the last block may be
+    // short), from as few entries as the levels allow.
+    extremes of_blocks(int64_t block_first, int64_t block_end) const;
+    // Bytes held.
+    int64_t bytes() const;
+
+private:
+    int64_t samples_;
+    int64_t added_ = 0;
+    extremes open_ = no_extremes;  // the block being filled
+    std::vector<std::vector<extremes>> levels_;  // levels_[0]: one entry per block
+};

@@ -9,6 +9,7 @@
 #include "engine/close_handle.h"
 #include "engine/format/file_type.h"
 #include "engine/format/sample_codec.h"
+#include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/samples.h"
 #include "engine/read/signal_seek.h"

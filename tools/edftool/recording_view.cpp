@@ -95,7 +95,9 @@ nlohmann::json recording_view::description()
     nlohmann::json out;
     out["file"] = file_.path();
     out["type"] = type_text(file_);
-    out["start"] = iso_start_text(file_);
+    // null for a header date that is no calendar date: the page then counts seconds alone
+    const std::optional<std::string> start = iso_start_text(file_);
+    out["start"] = start ? nlohmann::json(*start) : nlohmann::json(nullptr);
     out["start_text"] = start_text(file_);
     out["start_seconds"] = ticks_to_seconds(h.start_fraction);
     out["end_seconds"] = file_.end_seconds();

@@ -270,18 +270,20 @@ struct refusal_case {
     std::vector<std::string> said;  // pieces of the output (status 0) or of the message (1)
 };
 
-TEST(Repair, RefusesWhatIsNotARecordingStoppedBeforeCloseAndLeavesItAsItWas)
+TEST(Repair, RefusesWhatHasNoSafeMendAndLeavesItAsItWas)
 {
     const std::vector<refusal_case> cases = {
         {"already_opens", true, [](std::string&) {}, 0, {"already opens", "nothing to repair", "untouched"}},
         {"not_edf", false, [](std::string& b) { b = "time,pressure\n0,80\n" + std::string(300, '1'); }, 1,
          {"cannot repair", "version"}},
-        {"broken_elsewhere", false, [](std::string& b) { put_signal_field(b, edf_field_digital_max, 1, "40000"); }, 1,
-         {"signal 2 'Pulse'", "digital maximum", "40000"}},
-        {"plain_edf", false, [](std::string& b) { b.replace(edf_field_reserved.offset, 5, "     "); }, 1,
-         {"plain EDF", "time stamps"}},
-        {"count_given", true, [](std::string& b) { b.resize(b.size() - 7); }, 1,
-         {"not a recording stopped before close", "gives \"3\" data records, not \"-1\"", "7 bytes shorter"}},
+        {"physical_limits_equal", false, [](std::string& b) {
+             const int signals = signal_count_of(b);
+             const size_t min = static_cast<size_t>(edf_signal_field_offset(edf_field_physical_min, signals, 1));
+             put_signal_field(b, edf_field_physical_max, 1, b.substr(min, 8));
+         }, 1,
+         {"signal 2 'Pulse'", "physical maximum", "you could decide the signal's physical limits"}},
+        {"header_contradicts_itself", true, [](std::string& b) { b.replace(edf_field_header_bytes.offset, 4, "1024"); }, 1,
+         {"header size", "the header contradicts itself"}},
         {"first_record_unsound", false, [](std::string& b) { b.replace(b.find("+0\x14\x14"), 2, "+1"); }, 1,
          {"first data record is not sound", "data record 0", "time-keeping onset is \"+1\""}},
     };

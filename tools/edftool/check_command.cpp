@@ -29,22 +29,51 @@ bool never_closed(const std::string& path)
            std::fread(count, 1, sizeof count, stream.get()) == sizeof count && edf_is_unknown_record_count(count);
 }
 
-// For a recording whose host stopped before closing it: what repair can do with it.
+// What repair would change, in a few words: the places it would change, or its parts.
+std::string mend_words(const interrupted_recording& r)
+{
+    if (r.runs.size() > 1) {
+        std::string starts;
+        for (const record_run& run : r.runs) starts += (starts.empty() ? "" : ", ") + ticks_as_seconds(run.start) + " s";
+        return "split it into " + std::to_string(r.runs.size()) + " continuous files, one per run of adjacent records (starting at " +
+               starts + ")";
+    }
+    std::string places;
+    size_t shown = 0;
+    for (const repair_change& c : r.changes) {
+        if (shown++ == 3) {
+            places += ", ...";
+            break;
+        }
+        places += (places.empty() ? "" : ", ") + change_place(c);
+    }
+    const int64_t cut = r.complete_records - r.kept_records;
+    std::string what = "mend it, keeping " + count_text(r.kept_records, "data record");
+    if (cut > 0 || r.incomplete_bytes() > 0) what += " and cutting the rest";
+    return places.empty() ? what : what + " (" + places + ")";
+}
+
+// For a refused file: whether edftool repair can mend it, and how, in one clause.
 std::string repair_words(const std::string& path)
 {
-    if (!never_closed(path)) return "";
     recovery_survey survey;
     try {
         survey = survey_recording(path);
     } catch (const tool_error&) {
         return "";
     }
-    if (survey.verdict != survey_verdict::interrupted)
-        return "; the \"-1\" marks a recording that was never closed, but edftool repair cannot recover it: " + survey.reason;
-    const interrupted_recording& r = survey.recording;
-    return "; the \"-1\" marks a recording whose host stopped before closing it: 'edftool repair " + path +
-           "' can recover its " + count_text(r.kept_records, "complete data record") + " (" +
-           ticks_as_seconds(r.kept_records * r.record_duration) + " s)";
+    if (never_closed(path)) {
+        if (survey.verdict != survey_verdict::interrupted)
+            return "; the \"-1\" marks a recording that was never closed, but edftool repair cannot recover it: " + survey.reason;
+        const interrupted_recording& r = survey.recording;
+        return "; the \"-1\" marks a recording whose host stopped before closing it: 'edftool repair " + path +
+               "' can recover its " + count_text(r.kept_records, "complete data record") + " (" +
+               ticks_as_seconds(r.kept_records * r.record_duration) + " s)";
+    }
+    if (survey.verdict == survey_verdict::interrupted) return "; 'edftool repair " + path + "' can " + mend_words(survey.recording);
+    if (survey.verdict == survey_verdict::refused)
+        return "; edftool repair cannot mend it" + (survey.advice.empty() ? "" : ": you could " + survey.advice);
+    return "";
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ struct repair_options {
     std::string file;
     std::string output;  // empty: in place, after a backup copy
     bool force = false;  // replace an existing regular file named by output
+    bool dry_run = false;  // the report alone: nothing is written
+    bool json = false;
 };
 int run_repair(const repair_options& options);
 

@@ -24,7 +24,7 @@ TEST(Help, EachCommandHasItsOwnWithItsOptionsAndAnExample)
         {"export", {"FILE", "--output", "--force", "--signals", "--from", "--to"}},
         {"plot", {"FILE", "--output", "--force", "--signals", "--from", "--to", "--width"}},
         {"record", {"OUT", "--force", "--bdf", "--seconds", "--rate", "--channels"}},
-        {"repair", {"FILE", "--output", "--force"}},
+        {"repair", {"FILE", "--output", "--force", "--dry-run", "--json"}},
         {"anonymize", {"FILE", "--output", "--force", "--shift-days", "--start-placeholder", "--recording-keep", "--clear-recording"}},
     };
     const std::vector<std::string> every_option = {"--json", "--csv", "--quiet", "--output", "--signals", "--width",

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,15 @@ TEST_P(RepairMends, SplitsEachRunIntoAContinuousFileEverySampleAtItsTime)
 
         process_result check = run_edftool({"check", in});
         expect_holds(check.out, {"can split it into 2 continuous files", "starting at 0 s, 7 s"});
+        if (std::string(mark) == "D") {
+            process_result info = run_edftool({"info", in});
+            ASSERT_EQ(info.status, 0) << info.err;
+            expect_holds(info.out, {"2 runs of adjacent data records", "gap before/s"});
+            EXPECT_TRUE(std::regex_search(info.out, std::regex(R"(\n  2\.\.3 +7 +2 +5\n)"))) << info.out;
+            const nlohmann::json described = nlohmann::json::parse(run_edftool({"info", "--json", in}).out);
+            EXPECT_EQ(described["discontinuous"], true);
+            EXPECT_EQ(described["runs"][1]["start_seconds"], 7.0);
+        }
 
         process_result repaired = run_edftool({"repair", in, "-o", dir.path("part" + suffix), "--json"});
         ASSERT_EQ(repaired.status, 0) << repaired.err;

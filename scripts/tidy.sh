@@ -28,7 +28,7 @@ mkdir -p "$build/analysed"
 python3 - "$build/compile_commands.json" "$build/analysed/compile_commands.json" <<'EOF'
 import json, re, sys
 commands = json.load(open(sys.argv[1]))
-ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|edftool)\.dir/")
+ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|tqedf_repair|edftool)\.dir/")
 kept = [c for c in commands if ours.search(c["command"])]
 if not kept:
     sys.exit("no compile commands of the engine, the library or edftool in " + sys.argv[1])

@@ -20,7 +20,7 @@ TEST(Help, EachCommandHasItsOwnWithItsOptionsAndAnExample)
     const std::vector<command_help> commands = {
         {"info", {"FILE", "--json"}},
         {"annotations", {"FILE", "--json", "--csv"}},
-        {"check", {"FILE", "--quiet"}},
+        {"check", {"FILE", "--quiet", "--json"}},
         {"export", {"FILE", "--output", "--force", "--signals", "--from", "--to"}},
         {"plot", {"FILE", "--output", "--force", "--signals", "--from", "--to", "--width"}},
         {"record", {"OUT", "--force", "--bdf", "--seconds", "--rate", "--channels"}},

@@ -32,6 +32,7 @@ int run_export(const export_options& options);
 struct check_options {
     std::vector<std::string> files;
     bool quiet = false;
+    bool json = false;  // one line of JSON per file
 };
 int run_check(const check_options& options);
 

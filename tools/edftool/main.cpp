@@ -123,8 +123,10 @@ int run(int argc, char** argv)
     CLI::App* check_command = app.add_subcommand("check", "whether each file opens, and if not, exactly why");
     check_command->add_option("FILE", check.files, "the recordings")->required();
     check_command->add_flag("-q,--quiet", check.quiet, "name only the refused files");
-    check_command->footer("Example:\n"
-                          "  edftool check *.edf\n\n"
+    check_command->add_flag("--json", check.json, "one line of JSON per file: path, opens or why not, type, start, duration, signals, rates, annotations, size, and whether repair can mend it");
+    check_command->footer("Examples:\n"
+                          "  edftool check *.edf\n"
+                          "  find archive -name '*.edf' -print0 | xargs -0 -n 100 -P 8 edftool check --json > archive.jsonl\n\n"
                           "One line per file on standard output; the exit status is 1 when any file is refused.");
 
     record_options record;

@@ -142,9 +142,7 @@ void correct_count(interrupted_recording* r)
     const int64_t stated = stated_count(r->stated_count);
     if (r->unfinished) return;  // the report tells the story of a recording never closed
     const int64_t whole = r->kept_records;
-    if (stated == whole && r->incomplete_bytes() == 0 && r->kept_records == r->complete_records &&
-        field_text(r->header, edf_field_record_count) == count_field(whole))
-        return;
+    if (shown_text(r->stated_count) == std::to_string(whole)) return;  // the first line of the report tells any cut
     repair_change change;
     change.field = "number of data records";
     change.before = shown_text(r->stated_count);
@@ -237,17 +235,14 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* r)
         const bool gap = i > 0 && !r->unfinished &&
                          edf_read_time_keeping(first, r->slots[0].bytes, &onset, nullptr) == 0 &&
                          onset > previous + r->record_duration;
+        repair_change split;  // reported once the record is known to be sound
         if (gap) {
-            if (file->is_discontinuous == 0) {
-                repair_change change;
-                change.field = "time-keeping onset";
-                change.record = i;
-                change.before = onset_text(onset);
-                change.after = onset_text(onset);
-                change.why = "breaks the continuous sequence (" + onset_text(previous + r->record_duration) +
-                             " continues it): the file is split here, so that every sample keeps its time";
-                r->changes.push_back(change);
-            }
+            split.field = "time-keeping onset";
+            split.record = i;
+            split.before = onset_text(onset);
+            split.after = onset_text(onset);
+            split.why = "breaks the continuous sequence (" + onset_text(previous + r->record_duration) +
+                        " continues it): the file is split here, so that every sample keeps its time";
             previous = onset - r->record_duration;
         }
         const int64_t before = previous;
@@ -269,6 +264,7 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* r)
                 break;
             }
         }
+        if (gap && file->is_discontinuous == 0) r->changes.push_back(split);
         if (i == 0 || gap) r->runs.push_back({i, 0, previous});
         ++r->runs.back().records;
         r->kept_records = i + 1;

@@ -157,17 +157,16 @@ int extract_annotations(edf_file* file, int handle, int annotation_mode, edf_hea
     file->annotation_count = 0;
     const bool plus = file->is_edf_plus != 0 || file->is_bdf_plus != 0;
     if (!plus) return 0;
-    if (annotation_mode == edf_annotations_none && file->record_starts != nullptr) {
-        // The records' time stamps are wanted all the same; the annotations found go again.
-        if (edf_scan_annotations(file, handle, edf_annotations_all, diagnostic) == 0) {
+    const bool starts_wanted = file->record_starts != nullptr;
+    if (annotation_mode == edf_annotations_none && !starts_wanted) return 0;
+    // The records' time stamps are wanted even without annotations: those found then go again.
+    const int scanned = annotation_mode == edf_annotations_none ? edf_annotations_all : annotation_mode;
+    if (edf_scan_annotations(file, handle, scanned, diagnostic) == 0) {
+        if (annotation_mode == edf_annotations_none) {
             edf_release_annotation_list(&edf_read_annotation_lists[handle]);
             file->annotation_capacity = 0;
             file->annotation_count = 0;
-            return 0;
         }
-    } else if (annotation_mode == edf_annotations_none) {
-        return 0;
-    } else if (edf_scan_annotations(file, handle, annotation_mode, diagnostic) == 0) {
         return 0;
     }
     // The scan publishes nothing on failure; whatever it built is already released.

@@ -234,7 +234,7 @@ void mend_digital_range(mending_state& s, int signal)
 std::string real_field_text(double value)
 {
     for (int decimals = 7; decimals >= 0; --decimals) {
-        const std::string text = trimmed_text(value, decimals);
+        std::string text = trimmed_text(value, decimals);
         if (text.size() <= 8) return text;
     }
     return "";

@@ -21,7 +21,7 @@ std::string shown_text(const std::string& bytes)
             continue;
         }
         char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+        static_cast<void>(std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte)));  // 4 bytes fit
         text += escaped;
     }
     return text;

@@ -4,6 +4,7 @@
 // sample at its true time. A dry run writes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "interop/biosig_reader.h"
 #include "interop/mne_reader.h"
 #include "support/edf_builder.h"
+#include "tools/test_files.h"
 #include "tools/tool_process.h"
 
 namespace {
@@ -272,6 +274,34 @@ TEST_P(RepairMends, SplitsEachRunIntoAContinuousFileEverySampleAtItsTime)
             EXPECT_STREQ(annotation.description, p.text);
         }
         EXPECT_EQ(names_in(dir.path("")), (std::vector<std::string>{"night" + suffix, "part-1" + suffix, "part-2" + suffix}));
+    }
+}
+
+// BioSig's EDF writer marks its file EDF+C without an annotation signal: repair makes it the plain
+// EDF file it is, and our reader then gives the values BioSig wrote.
+TEST(RepairPeerFile, BioSigsEdfOutputBecomesPlainEdfWithItsValues)
+{
+    scratch_dir dir;
+    record_demo(dir.path("ours.edf"), {"--seconds", "3", "--channels", "2"});
+    process_result converted = run_program(SAVE2GDF_PATH, {"-f=EDF", dir.path("ours.edf"), dir.path("biosig.edf")});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    process_result repaired = run_edftool({"repair", dir.path("biosig.edf"), "-o", dir.path("plain.edf")});
+    ASSERT_EQ(repaired.status, 0) << repaired.err;
+    expect_holds(repaired.out, {"reserved: \"EDF+C", "becomes plain EDF"});
+    const interop::biosig_recording written = interop::biosig_read(dir.path("biosig.edf"));
+    ASSERT_TRUE(written.opened) << written.error;
+    opened file(dir.path("plain.edf"));
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(int{file.header->file_kind}, 0);  // plain EDF
+    ASSERT_EQ(static_cast<size_t>(file.header->signal_count), written.samples.size());
+    for (int s = 0; s < file.header->signal_count; ++s) {
+        std::vector<double> values(written.samples[static_cast<size_t>(s)].size());
+        ASSERT_EQ(edf_get_physical_samples(file.header->file_handle, s, static_cast<int>(values.size()), values.data()),
+                  static_cast<int>(values.size()));
+        const std::vector<double>& wanted = written.samples[static_cast<size_t>(s)];
+        int64_t wrong = 0;  // the two readers may round the scale's last bit apart
+        for (size_t i = 0; i < wanted.size(); ++i) wrong += std::fabs(values[i] - wanted[i]) > 1e-9 * std::max(1.0, std::fabs(wanted[i]));
+        EXPECT_EQ(wrong, 0) << "signal " << s;
     }
 }
 

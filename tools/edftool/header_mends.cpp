@@ -1,6 +1,7 @@
 #include "edftool/header_mends.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -174,6 +175,14 @@ bool real_value(const std::string& text, double* value)
     return std::isfinite(*value);
 }
 
+// "1.07e-05": how far a value moves, read by people.
+std::string three_digits(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3).ptr;
+    return std::string(text, end);
+}
+
 // A digital range beyond the family's: the limits become the family's and the physical limits
 // follow on the same scale, so that each stored value keeps its physical value.
 void mend_digital_range(mending_state& s, int signal)
@@ -216,7 +225,7 @@ void mend_digital_range(mending_state& s, int signal)
                                   new_high != high ? std::fabs(edf_text_to_double(high_text.c_str()) - exact_high) : 0.0);
     const std::string why = "the digital range " + limits + " reaches beyond " + family +
                             ", which the samples cannot leave; the physical limits follow on the same scale";
-    const std::string follow = why + " (a physical value moves by at most " + shortest_text(moved) +
+    const std::string follow = why + " (a physical value moves by at most " + three_digits(moved) +
                                ", the rounding of the 8-character field)";
     if (new_low != low) {
         s.put(dmin, std::to_string(new_low), why);

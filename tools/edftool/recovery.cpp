@@ -195,7 +195,10 @@ void walk_records(std::FILE* stream, edf_file* file, interrupted_recording* r)
             throw tool_error("reading data record " + std::to_string(i) + " failed");
         int64_t onset = 0;
         const unsigned char* first = bytes.data() + r->slots[0].offset;
-        const bool gap = i > 0 && !r->unfinished &&
+        // Our writer leaves no gaps: in a recording it never closed, a time stamp out of sequence
+        // ends what is kept; a discontinuous file may have them anyway.
+        const bool gaps_allowed = !r->unfinished || file->is_discontinuous != 0;
+        const bool gap = i > 0 && gaps_allowed &&
                          edf_read_time_keeping(first, r->slots[0].bytes, &onset, nullptr) == 0 &&
                          onset > previous + r->record_duration;
         repair_change split;  // reported once the record is known to be sound

@@ -115,6 +115,8 @@ struct edf_file {
                                    // taken with the header; freed with the record
     int32_t records_lost;      // writing: 1 once a data record did not reach the file
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
+    int64_t* record_starts;    // reading a discontinuous file: each data record's time stamp in
+                               // ticks (engine/read/record_runs.h); freed with the record
 };
 
 // One annotation extracted when a file is opened for reading. Its texts lie in a text block of

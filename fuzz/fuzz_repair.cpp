@@ -1,10 +1,12 @@
-// libFuzzer target: the recovery walk of `edftool repair` (tools/edftool/recovery.h) on a copy
-// of the input in the process's scratch folder. What the survey judges must agree with the
-// reader: a file it says opens, opens; one it refuses stays refused and untouched. A recording
-// it can recover is recovered to a new file and in place, and each time the result must be the
-// input's kept records with their count in the header, which the reader opens, while one
-// record more would be refused; the original stays beside it, and nothing else is left. A
-// disagreement, or a recovery that fails after the survey took the file, is a finding.
+// libFuzzer target: the survey and repair of `edftool repair` (tools/edftool/recovery.h) on a
+// copy of the input in the process's scratch folder. What the survey judges must agree with the
+// reader: a file it says opens, opens; one it refuses stays refused and untouched. A file it can
+// repair is repaired to a new file (its parts, when split) and in place, and each time every
+// part opens with the reader and holds the input's kept samples byte for byte; without mended
+// annotations the result is the input's kept records under the mended header with their count,
+// and one record more would be refused; the original stays beside it, and nothing else is
+// left. A disagreement, or a repair that fails after the survey took the file, is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +33,11 @@ bool reader_opens(const std::string& path)
     return true;
 }
 
-// The input's first `records` records with that count in the header, left-aligned.
+// The input's first `records` records under the mended header with that count, left-aligned.
 std::vector<uint8_t> kept_part(const std::vector<uint8_t>& input, const interrupted_recording& r, int64_t records)
 {
     std::vector<uint8_t> kept(input.begin(), input.begin() + (r.header_bytes + records * r.record_bytes));
+    std::copy(r.header.begin(), r.header.end(), kept.begin());
     std::string count = std::to_string(records);
     count.resize(static_cast<size_t>(edf_field_record_count.width), ' ');
     std::memcpy(kept.data() + edf_field_record_count.offset, count.data(), count.size());
@@ -58,6 +61,39 @@ recovery_result recover(const std::string& input, const interrupted_recording& r
     }
 }
 
+bool discontinuous_mark(const interrupted_recording& r)
+{
+    return r.plus && r.header[edf_field_reserved.offset + 4] == 'D';
+}
+
+// Every byte of every kept record outside the annotation signals, in order: the samples.
+std::vector<uint8_t> samples_of(const std::vector<uint8_t>& bytes, const interrupted_recording& r, int64_t records)
+{
+    std::vector<uint8_t> samples;
+    for (int64_t i = 0; i < records; ++i) {
+        const auto record = bytes.begin() + (r.header_bytes + i * r.record_bytes);
+        samples.insert(samples.end(), record, record + r.span_start);
+        samples.insert(samples.end(), record + r.span_start + r.span_bytes, record + r.record_bytes);
+    }
+    return samples;
+}
+
+// The parts hold every kept sample as it was, each opening with the reader.
+void expect_parts(const std::vector<std::string>& parts, const std::vector<uint8_t>& original, const interrupted_recording& r)
+{
+    FUZZ_EXPECT(parts.size() == r.runs.size(), "%zu parts for %zu runs", parts.size(), r.runs.size());
+    std::vector<uint8_t> samples;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const std::vector<uint8_t> part = fuzz_read_file(parts[k]);
+        FUZZ_EXPECT(static_cast<int64_t>(part.size()) == r.header_bytes + r.runs[k].records * r.record_bytes,
+                    "part %zu holds %zu bytes", k + 1, part.size());
+        const std::vector<uint8_t> in_part = samples_of(part, r, r.runs[k].records);
+        samples.insert(samples.end(), in_part.begin(), in_part.end());
+        FUZZ_EXPECT(reader_opens(parts[k]), "the reader refuses part %zu", k + 1);
+    }
+    FUZZ_EXPECT(samples == samples_of(original, r, r.kept_records), "a repaired sample differs from the input's");
+}
+
 void check_recovery(const std::string& input, const std::vector<uint8_t>& original, const interrupted_recording& r)
 {
     FUZZ_EXPECT(r.file_size == static_cast<int64_t>(original.size()), "the survey sees %lld bytes of %zu",
@@ -68,9 +104,13 @@ void check_recovery(const std::string& input, const std::vector<uint8_t>& origin
     FUZZ_EXPECT(r.kept_records >= 1 && r.kept_records <= r.complete_records, "%lld records kept of %lld",
                 static_cast<long long>(r.kept_records), static_cast<long long>(r.complete_records));
     FUZZ_EXPECT(r.stop_reason.empty() == (r.kept_records == r.complete_records), "a stop reason for no stop, or none");
+    int64_t in_runs = 0;
+    for (const record_run& run : r.runs) in_runs += run.records;
+    FUZZ_EXPECT(in_runs == r.kept_records, "the runs hold %lld of %lld kept records", static_cast<long long>(in_runs),
+                static_cast<long long>(r.kept_records));
 
     // The walk stops where the reader would: one record more is refused.
-    if (r.kept_records < r.complete_records) {
+    if (r.kept_records < r.complete_records && r.runs.size() == 1 && r.mended_spans.empty() && !discontinuous_mark(r)) {
         const std::string next = fuzz_scratch_path("next.edf");
         const std::vector<uint8_t> more = kept_part(original, r, r.kept_records + 1);
         FUZZ_EXPECT(fuzz_write_file(next, more.data(), more.size()), "cannot write %s", next.c_str());
@@ -79,18 +119,24 @@ void check_recovery(const std::string& input, const std::vector<uint8_t>& origin
         std::remove(next.c_str());
     }
 
-    const std::vector<uint8_t> expected = kept_part(original, r, r.kept_records);
     const std::string output = fuzz_scratch_path("out.edf");
     const recovery_result to_new = recover(input, r, output);
-    FUZZ_EXPECT(to_new.target == output && to_new.backup.empty(), "recovered into %s", to_new.target.c_str());
-    FUZZ_EXPECT(fuzz_read_file(output) == expected, "the recovered file is not the kept records");
+    FUZZ_EXPECT(to_new.backup.empty(), "a backup beside a new file");
+    expect_parts(to_new.targets, original, r);
     FUZZ_EXPECT(fuzz_read_file(input) == original, "recovering into a new file changed the input");
+    if (r.runs.size() > 1) {
+        FUZZ_EXPECT(to_new.targets[0] == fuzz_scratch_path("out-1.edf"), "the first part is %s", to_new.targets[0].c_str());
+        return;  // a split leaves the input as it is: there is nothing in place to do
+    }
+    FUZZ_EXPECT(to_new.targets[0] == output, "recovered into %s", to_new.targets[0].c_str());
+    if (r.mended_spans.empty() && !discontinuous_mark(r))
+        FUZZ_EXPECT(fuzz_read_file(output) == kept_part(original, r, r.kept_records), "the recovered file is not the kept records");
     expect_entries({"night.edf", "out.edf"});
 
     const recovery_result in_place = recover(input, r, "");
-    FUZZ_EXPECT(in_place.target == input && in_place.backup == input + ".bak", "repaired %s, backup %s",
-                in_place.target.c_str(), in_place.backup.c_str());
-    FUZZ_EXPECT(fuzz_read_file(input) == expected, "the file repaired in place is not the kept records");
+    FUZZ_EXPECT(in_place.targets[0] == input && in_place.backup == input + ".bak", "repaired %s, backup %s",
+                in_place.targets[0].c_str(), in_place.backup.c_str());
+    FUZZ_EXPECT(fuzz_read_file(input) == fuzz_read_file(output), "the file repaired in place is not the one repaired beside it");
     FUZZ_EXPECT(fuzz_read_file(in_place.backup) == original, "the backup is not the original");
     expect_entries({"night.edf", "night.edf.bak", "out.edf"});
     FUZZ_EXPECT(reader_opens(input), "the reader refuses the repaired file");

@@ -159,6 +159,32 @@ void repair_seeds(const std::string& dir)
     broken.annotation_bytes(2, tal("+7", {""}));
     save(dir, "bdf_plus_broken_time_stamp", interrupted(broken, 11));
 
+    // A discontinuous file of two runs (records 2 and 3 five seconds late, one with an annotation),
+    // and the same gap in a file marked continuous: both split.
+    for (const char* mark : {"EDF+D", "EDF+C"}) {
+        file_builder gapped = small(file_kind::edf_plus).records(4).reserved(mark);
+        gapped.annotation_bytes(2, tal("+7", {""}) + tal("+7.5", {"Stim"}, "1"));
+        gapped.annotation_bytes(3, tal("+8", {""}));
+        save(dir, std::string("edf_plus_gap_marked_") + mark[4], gapped.bytes());
+    }
+
+    // A header other software wrote: the count after spaces, a decimal comma, a byte beyond ASCII,
+    // a digital maximum beyond the family's, and the file cut inside its last record.
+    file_builder peer = small(file_kind::bdf_plus).records(3);
+    peer.signal(0).physical_min = "-3.5";
+    peer.signal(0).digital_max = "9000000";
+    std::vector<uint8_t> off = peer.bytes();
+    edf_test::put_field(off, edf_field_record_count, "  3");
+    edf_test::put_signal_field(off, edf_field_physical_min, peer.signal_count(), 0, "-3,5");
+    off[edf_field_patient.offset + 17] = 0xE9;  // inside the name
+    off.resize(off.size() - 3);
+    save(dir, "bdf_plus_written_off_the_standard", off);
+
+    // A plain file marked EDF+ without an annotation signal.
+    file_builder marked = small(file_kind::edf_plus).records(2);
+    marked.signals({edf_test::signal_fields{}});
+    save(dir, "edf_marked_plus_without_annotations", marked.bytes());
+
     std::vector<uint8_t> header_only = small(file_kind::edf_plus).header();
     edf_test::put_field(header_only, edf_field_record_count, "-1");
     save(dir, "edf_plus_header_only", header_only);

@@ -28,7 +28,7 @@ mkdir -p "$build/analysed"
 python3 - "$build/compile_commands.json" "$build/analysed/compile_commands.json" <<'EOF'
 import json, os, re, sys
 commands = json.load(open(sys.argv[1]))
-ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|edftool)\.dir/")
+ours = re.compile(r" -o (tools/)?CMakeFiles/(tqedf_engine|tqedf|tqedf_repair|edftool)\.dir/")
 build = os.path.abspath(os.path.dirname(sys.argv[1]))  # sources made by the build: not ours to analyse
 kept = [c for c in commands if ours.search(c["command"]) and not os.path.abspath(c["file"]).startswith(build + os.sep)]
 if not kept:

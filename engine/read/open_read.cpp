@@ -3,11 +3,13 @@
 #include "engine/read/open_read.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/file_status.h"
 #include "engine/format/file_type.h"
 #include "engine/handle_table.h"
+#include "engine/read/annotation_list.h"
 #include "engine/read/annotation_scan.h"
 #include "engine/read/checked_int.h"
 #include "engine/read/header_check.h"
@@ -121,12 +123,20 @@ int claim_handle(const char* path, edf_header* header, int annotation_mode, edf_
 }
 
 // The checked record of the header, or null with the refusal filled in.
-edf_file* checked_file(std::FILE* stream, edf_header* header, edf_diagnostic* diagnostic)
+edf_file* checked_file(std::FILE* stream, edf_header* header, bool discontinuous, edf_diagnostic* diagnostic)
 {
     int code = 0;
     edf_file* file = edf_check_header(stream, &code, diagnostic);
     if (file == nullptr) {
         header->file_kind = code;
+        return nullptr;
+    }
+    if (file->is_discontinuous != 0 && discontinuous) {
+        // The scan puts each record's time stamp here.
+        file->record_starts = static_cast<int64_t*>(std::calloc(static_cast<size_t>(file->record_count), sizeof(int64_t)));
+        if (file->record_starts != nullptr) return file;
+        edf_free_record(file);
+        refuse(header, edf_error_argument, diagnostic, "out-of-memory", "memory", "room for each record's start");
         return nullptr;
     }
     if (file->is_discontinuous != 0) {
@@ -146,8 +156,19 @@ int extract_annotations(edf_file* file, int handle, int annotation_mode, edf_hea
     file->annotation_capacity = 0;
     file->annotation_count = 0;
     const bool plus = file->is_edf_plus != 0 || file->is_bdf_plus != 0;
-    if (!plus || annotation_mode == edf_annotations_none) return 0;
-    if (edf_scan_annotations(file, handle, annotation_mode, diagnostic) == 0) return 0;
+    if (!plus) return 0;
+    const bool starts_wanted = file->record_starts != nullptr;
+    if (annotation_mode == edf_annotations_none && !starts_wanted) return 0;
+    // The records' time stamps are wanted even without annotations: those found then go again.
+    const int scanned = annotation_mode == edf_annotations_none ? edf_annotations_all : annotation_mode;
+    if (edf_scan_annotations(file, handle, scanned, diagnostic) == 0) {
+        if (annotation_mode == edf_annotations_none) {
+            edf_release_annotation_list(&edf_read_annotation_lists[handle]);
+            file->annotation_capacity = 0;
+            file->annotation_count = 0;
+        }
+        return 0;
+    }
     // The scan publishes nothing on failure; whatever it built is already released.
     header->file_kind = edf_error_format;
     if (diagnostic != nullptr) diagnostic->code = edf_error_format;
@@ -164,13 +185,19 @@ int edf_open_for_reading(const char* path, edf_header* header, int annotation_mo
 int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int annotation_mode,
                                    edf_diagnostic* diagnostic)
 {
+    return edf_open_for_reading_with(path, header, annotation_mode, false, diagnostic);
+}
+
+int edf_open_for_reading_with(const char* path, edf_header* header, int annotation_mode, bool discontinuous,
+                              edf_diagnostic* diagnostic)
+{
     if (header == nullptr) return edf_refuse(diagnostic, edf_error_argument, "bad-argument", "header", "a header record");
     const int handle = claim_handle(path, header, annotation_mode, diagnostic);
     if (handle < 0) return -1;
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr)
         return refuse(header, edf_error_file_open, diagnostic, "file-open", "file", "a file that opens for reading");
-    edf_file* file = checked_file(stream, header, diagnostic);
+    edf_file* file = checked_file(stream, header, discontinuous, diagnostic);
     if (file == nullptr) {
         static_cast<void>(std::fclose(stream));  // only read: a failed close loses nothing
         return -1;

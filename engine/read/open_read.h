@@ -19,3 +19,10 @@ int edf_open_for_reading(const char* path, edf_header* header, int annotation_mo
 // The same, and on a refusal fills *diagnostic (when not null) with the rule that failed.
 int edf_open_for_reading_diagnosed(const char* path, edf_header* header, int annotation_mode,
                                    edf_diagnostic* diagnostic);
+
+// The same, and with `discontinuous` EDF+D and BDF+D files too, whose data records may have gaps
+// between them: each record's time stamp is kept for edf_record_runs (engine/read/record_runs.h),
+// even with annotation mode 0. For the tools only: the exports never ask for it, so that
+// tqEdfOpenRead keeps refusing such files.
+int edf_open_for_reading_with(const char* path, edf_header* header, int annotation_mode, bool discontinuous,
+                              edf_diagnostic* diagnostic);

@@ -37,15 +37,21 @@ int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes
         file->start_fraction = onset;  // a negative fraction is taken as it stands
     } else {
         int64_t expected = 0;
-        if (!edf_checked_add(*previous, file->record_duration, &expected) || onset != expected) {
+        // A discontinuous file opened as such may leave a gap before a record, never an overlap.
+        const bool gap_allowed = file->record_starts != nullptr;
+        const bool checked = edf_checked_add(*previous, file->record_duration, &expected);
+        if (!checked || onset < expected || (onset != expected && !gap_allowed)) {
             char text[edf_seconds_text_size] = "beyond 64-bit ticks";
             if (edf_checked_add(*previous, file->record_duration, &expected))
                 edf_format_seconds(text, expected, edf_onset_seconds);
             refuse_onset_time(diagnostic, "record-onset", bytes, length, nullptr);
-            edf_diagnose_required(diagnostic, "%s (the previous record's onset plus one record duration)", text);
+            edf_diagnose_required(diagnostic, gap_allowed ? "at least %s (the previous record's end)"
+                                                          : "%s (the previous record's onset plus one record duration)",
+                                  text);
             return edf_error_format;
         }
     }
+    if (file->record_starts != nullptr) file->record_starts[record] = onset;
     *previous = onset;
     walk->time_keeping_onset = onset;
     return 0;

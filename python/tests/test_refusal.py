@@ -43,7 +43,9 @@ def test_the_reason_is_edftool_checks(tmp_path, name):
                           env=program_environment()).stdout.strip()
     with pytest.raises(tqedf.RefusedFile) as refused:
         tqedf.open(path)
-    assert line == f"{path}: refused: {refused.value}"
+    # check follows the reason with what repair can do about it, after a semicolon
+    said = f"{path}: refused: {refused.value}"
+    assert line == said or line.startswith(said + "; ")
     assert refused.value.path == str(path) and refused.value.code < 0 and not refused.value.unreadable
     assert tqedf.check(path) == tqedf.Check(str(path), False, str(refused.value), refused.value.code)
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/test_files.h"
 #include "tools/tool_process.h"
 
@@ -104,6 +106,44 @@ TEST(Check, ReportsEveryFileAndFailsWhenAnyIsRefused)
     process_result quiet = run_edftool({"check", "-q", dir.path("a.edf"), dir.path("missing.edf")});
     EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(lines_of(quiet.out).size(), 1u);
+}
+
+// One JSON line per file, so that xargs or GNU parallel can spread an archive's check and join
+// the lines: what a file holds when it opens, why not and whether repair mends it when it does not.
+TEST(Check, JsonGivesOneLinePerFile)
+{
+    scratch_dir dir;
+    record_demo(dir.path("a.edf"), {"--seconds", "3", "--channels", "2"});
+    std::string cut = read_file(dir.path("a.edf"));
+    cut.resize(cut.size() - 10);
+    write_file(dir.path("cut.edf"), cut);
+    process_result check = run_edftool({"check", "--json", dir.path("a.edf"), dir.path("cut.edf"), dir.path("missing.edf")});
+    EXPECT_EQ(check.status, 1);
+    const std::vector<std::string> lines = lines_of(check.out);
+    ASSERT_EQ(lines.size(), 3u) << check.out;
+    const nlohmann::json good = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(good["path"], dir.path("a.edf"));
+    EXPECT_EQ(good["opens"], true);
+    EXPECT_EQ(good["type"], "EDF+");
+    EXPECT_EQ(good["duration_seconds"], 3.0);
+    EXPECT_EQ(good["signals"], 2);
+    EXPECT_EQ(good["rates_hz"], nlohmann::json::array({250.0, 250.0}));
+    EXPECT_EQ(good["size_bytes"], read_file(dir.path("a.edf")).size());
+    EXPECT_TRUE(good["annotations"].is_number());
+    EXPECT_TRUE(good["start"].is_string());
+    EXPECT_TRUE(good["repair"].is_null());
+    const nlohmann::json refused = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(refused["opens"], false);
+    EXPECT_NE(refused["reason"].get<std::string>().find("10 bytes shorter"), std::string::npos) << lines[1];
+    EXPECT_EQ(refused["repair"]["can_mend"], true);
+    EXPECT_NE(refused["repair"]["how"].get<std::string>().find("keeping 2 data records"), std::string::npos) << lines[1];
+    const nlohmann::json missing = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(missing["opens"], false);
+    EXPECT_TRUE(missing["size_bytes"].is_null());
+    EXPECT_EQ(missing["repair"]["can_mend"], false);
+
+    process_result quiet = run_edftool({"check", "--json", "-q", dir.path("a.edf"), dir.path("cut.edf")});
+    EXPECT_EQ(lines_of(quiet.out).size(), 1u) << quiet.out;
 }
 
 // BioSig's EDF writer marks its file EDF+ but leaves out the annotation signal that EDF+

@@ -20,11 +20,11 @@ TEST(Help, EachCommandHasItsOwnWithItsOptionsAndAnExample)
     const std::vector<command_help> commands = {
         {"info", {"FILE", "--json"}},
         {"annotations", {"FILE", "--json", "--csv"}},
-        {"check", {"FILE", "--quiet"}},
+        {"check", {"FILE", "--quiet", "--json"}},
         {"export", {"FILE", "--output", "--force", "--signals", "--from", "--to"}},
         {"plot", {"FILE", "--output", "--force", "--signals", "--from", "--to", "--width"}},
         {"record", {"OUT", "--force", "--bdf", "--seconds", "--rate", "--channels"}},
-        {"repair", {"FILE", "--output", "--force"}},
+        {"repair", {"FILE", "--output", "--force", "--dry-run", "--json"}},
         {"anonymize", {"FILE", "--output", "--force", "--shift-days", "--start-placeholder", "--recording-keep", "--clear-recording"}},
         {"view", {"FILE", "--port", "--listen", "--no-browser"}},
     };

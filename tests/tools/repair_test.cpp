@@ -202,6 +202,61 @@ TEST(Repair, KeepsTheRecordsBeforeATimeKeepingGapAndLeavesTheInputWithOutput)
     EXPECT_EQ(read_file(dir.path("out")), recovered);
 }
 
+// A close that stopped part-way: the header gives the count, but the records of the last
+// second never reached the device (the file ends inside a record), or the close was laying the
+// annotations when it stopped (a slot half written under a "-1"). Repair keeps every complete
+// record that the count and the bytes both hold, and the annotations that read whole.
+TEST(Repair, TakesACountTheBytesDisagreeWithAndHalfWrittenAnnotationSlots)
+{
+    host_layout layout;
+    layout.plan.frames = 3000;
+    {
+        SCOPED_TRACE("count beyond the bytes");
+        scratch_dir dir;
+        record_and_close(dir.path("rec"), layout.plan);
+        std::string bytes = read_file(dir.path("rec"));
+        ASSERT_EQ(count_field(bytes), "3       ");
+        bytes.resize(static_cast<size_t>(layout.size_of(2) + 100));
+        write_file(dir.path("rec"), bytes);
+        process_result check = run_edftool({"check", dir.path("rec")});
+        expect_holds(check.out, {"refused: ", "'edftool repair " + dir.path("rec") + "' can mend it, keeping 2 data records"});
+        process_result repaired = run_edftool({"repair", dir.path("rec"), "-o", dir.path("out")});
+        ASSERT_EQ(repaired.status, 0) << repaired.err;
+        expect_holds(repaired.out, {"kept 2 records = 2 s; cut 100 bytes of an incomplete record",
+                                    "number of data records: \"3\" -> \"2\""});
+        expect_host_samples(read_file(dir.path("out")), layout, 2);
+        auto header = std::make_unique<edf_header>();
+        ASSERT_EQ(edf_open_for_reading(dir.path("out").c_str(), header.get(), edf_annotations_all), 0);
+        EXPECT_EQ(int64_t{header->record_count}, 2);
+        edf_close_handle(header->file_handle);
+        expect_biosig_opens(dir.path("out"), layout, 2);
+    }
+    {
+        SCOPED_TRACE("annotation slot half written");
+        scratch_dir dir;
+        record_and_kill(dir.path("rec"), layout.plan);
+        std::string bytes = read_file(dir.path("rec"));
+        const size_t slot = static_cast<size_t>(layout.size_of(1) + layout.record_bytes() - 114);
+        ASSERT_EQ(bytes.substr(slot, 5), std::string("+1\x14\x14\0", 5));
+        const std::string laid = std::string("+1.5\x14" "Flush\x14\0", 12) + "+1.75\x14" "Ecto";  // the second TAL cut short
+        bytes.replace(slot + 5, laid.size(), laid);
+        write_file(dir.path("rec"), bytes);
+        process_result repaired = run_edftool({"repair", dir.path("rec"), "-o", dir.path("out")});
+        ASSERT_EQ(repaired.status, 0) << repaired.err;
+        expect_holds(repaired.out, {"kept 3 records = 3 s; nothing to cut",
+                                    "signal 4 'EDF Annotations', data record 1: annotation signal: \"+1.75\\x14" "Ecto\" -> \"\"",
+                                    "the 1 annotations that read whole are kept, the 10 bytes after them cleared"});
+        const std::string recovered = read_file(dir.path("out"));
+        expect_host_samples(recovered, layout, 3);
+        EXPECT_EQ(recovered.substr(slot, 17), std::string("+1\x14\x14\0+1.5\x14" "Flush\x14\0", 17));
+        EXPECT_EQ(recovered.substr(slot + 17, 10), std::string(10, '\0'));
+        auto header = std::make_unique<edf_header>();
+        ASSERT_EQ(edf_open_for_reading(dir.path("out").c_str(), header.get(), edf_annotations_all), 0);
+        EXPECT_EQ(int64_t{header->annotation_count}, 1);
+        edf_close_handle(header->file_handle);
+    }
+}
+
 // What a system-call trace says a process did to its files, in order: "sync PATH" and
 // "rename FROM TO", for the calls that succeeded.
 std::vector<std::string> file_events(const std::string& trace)
@@ -270,18 +325,20 @@ struct refusal_case {
     std::vector<std::string> said;  // pieces of the output (status 0) or of the message (1)
 };
 
-TEST(Repair, RefusesWhatIsNotARecordingStoppedBeforeCloseAndLeavesItAsItWas)
+TEST(Repair, RefusesWhatHasNoSafeMendAndLeavesItAsItWas)
 {
     const std::vector<refusal_case> cases = {
         {"already_opens", true, [](std::string&) {}, 0, {"already opens", "nothing to repair", "untouched"}},
         {"not_edf", false, [](std::string& b) { b = "time,pressure\n0,80\n" + std::string(300, '1'); }, 1,
          {"cannot repair", "version"}},
-        {"broken_elsewhere", false, [](std::string& b) { put_signal_field(b, edf_field_digital_max, 1, "40000"); }, 1,
-         {"signal 2 'Pulse'", "digital maximum", "40000"}},
-        {"plain_edf", false, [](std::string& b) { b.replace(edf_field_reserved.offset, 5, "     "); }, 1,
-         {"plain EDF", "time stamps"}},
-        {"count_given", true, [](std::string& b) { b.resize(b.size() - 7); }, 1,
-         {"not a recording stopped before close", "gives \"3\" data records, not \"-1\"", "7 bytes shorter"}},
+        {"physical_limits_equal", false, [](std::string& b) {
+             const int signals = signal_count_of(b);
+             const size_t min = static_cast<size_t>(edf_signal_field_offset(edf_field_physical_min, signals, 1));
+             put_signal_field(b, edf_field_physical_max, 1, b.substr(min, 8));
+         }, 1,
+         {"signal 2 'Pulse'", "physical maximum", "you could decide the signal's physical limits"}},
+        {"header_contradicts_itself", true, [](std::string& b) { b.replace(edf_field_header_bytes.offset, 4, "1024"); }, 1,
+         {"header size", "the header contradicts itself"}},
         {"first_record_unsound", false, [](std::string& b) { b.replace(b.find("+0\x14\x14"), 2, "+1"); }, 1,
          {"first data record is not sound", "data record 0", "time-keeping onset is \"+1\""}},
     };

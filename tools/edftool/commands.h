@@ -32,6 +32,7 @@ int run_export(const export_options& options);
 struct check_options {
     std::vector<std::string> files;
     bool quiet = false;
+    bool json = false;  // one line of JSON per file
 };
 int run_check(const check_options& options);
 
@@ -60,6 +61,8 @@ struct repair_options {
     std::string file;
     std::string output;  // empty: in place, after a backup copy
     bool force = false;  // replace an existing regular file named by output
+    bool dry_run = false;  // the report alone: nothing is written
+    bool json = false;
 };
 int run_repair(const repair_options& options);
 

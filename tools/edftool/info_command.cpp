@@ -31,6 +31,26 @@ std::string joined_fields(const std::vector<std::pair<std::string, std::string>>
 // Physical limits as the header holds them; digital limits are integers anyway.
 std::string range_text(double low, double high) { return shortest_text(low) + " .. " + shortest_text(high); }
 
+// A discontinuous file's runs of adjacent records, and the gap before each one after the first.
+std::string runs_text(const recording& file)
+{
+    if (!file.discontinuous()) return "";
+    const std::vector<edf_record_run> runs = file.runs();
+    text_table table;
+    table.add_row({"records", "start/s", "length/s", "gap before/s"});
+    int64_t end = 0;
+    for (const edf_record_run& run : runs) {
+        const int64_t length = run.record_count * file.header().record_duration;
+        table.add_row({std::to_string(run.first_record) + ".." + std::to_string(run.first_record + run.record_count - 1),
+                       ticks_as_seconds(run.start), ticks_as_seconds(length),
+                       run.first_record == 0 ? "" : ticks_as_seconds(run.start - end)});
+        end = run.start + length;
+    }
+    return "\n" + count_text(static_cast<int64_t>(runs.size()), "run") +
+           " of adjacent data records (discontinuous: 'edftool repair' splits it into one continuous file per run)\n" +
+           table.render({1, 2, 3}, "  ");
+}
+
 std::string text_report(const recording& file)
 {
     text_table general;
@@ -53,7 +73,7 @@ std::string text_report(const recording& file)
                          trim_right(s.transducer_type)});
     }
     return file.path() + "\n" + general.render({}, "  ") + "\n" + count_text(file.signal_count(), "signal") + "\n" +
-           signals.render({0, 3, 4}, "  ");
+           signals.render({0, 3, 4}, "  ") + runs_text(file);
 }
 
 nlohmann::ordered_json fields_json(const std::vector<std::pair<std::string, std::string>>& fields)
@@ -105,6 +125,11 @@ std::string json_report(const recording& file)
                                   {"prefiltering", trim_right(s.prefiltering)},
                                   {"transducer", trim_right(s.transducer_type)}});
     }
+    out["discontinuous"] = file.discontinuous();
+    out["runs"] = nlohmann::ordered_json::array();
+    for (const edf_record_run& run : file.runs())
+        out["runs"].push_back({{"first_record", run.first_record}, {"records", run.record_count},
+                               {"start_seconds", ticks_to_seconds(run.start)}});
     return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
@@ -112,7 +137,7 @@ std::string json_report(const recording& file)
 
 int run_info(const info_options& options)
 {
-    recording file(options.file);
+    recording file(options.file, true);
     write_stdout(options.json ? json_report(file) : text_report(file));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "edftool/input_file.h"
 
+#include "engine/file_offset.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,4 +52,9 @@ std::string irregular_reason(const std::string& path)
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
     return not_regular(info.st_mode);
+}
+
+bool read_at(std::FILE* stream, int64_t offset, unsigned char* buffer, size_t size)
+{
+    return edf_seek(stream, offset, SEEK_SET) == 0 && std::fread(buffer, 1, size, stream) == size;
 }

@@ -2,6 +2,8 @@
 // anything but a regular file: opening a FIFO for reading would wait for a writer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,3 +21,6 @@ file_ptr open_input(const std::string& path, std::string* reason);
 // Why `path` is not a regular file ("it is a directory, not a regular file"), or "" when it is
 // one or cannot be looked at.
 std::string irregular_reason(const std::string& path);
+
+// `size` bytes of `stream` from `offset`: false when the file does not have them all.
+bool read_at(std::FILE* stream, int64_t offset, unsigned char* buffer, size_t size);

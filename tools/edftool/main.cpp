@@ -124,8 +124,10 @@ int run(int argc, char** argv)
     CLI::App* check_command = app.add_subcommand("check", "whether each file opens, and if not, exactly why");
     check_command->add_option("FILE", check.files, "the recordings")->required();
     check_command->add_flag("-q,--quiet", check.quiet, "name only the refused files");
-    check_command->footer("Example:\n"
-                          "  edftool check *.edf\n\n"
+    check_command->add_flag("--json", check.json, "one line of JSON per file: path, opens or why not, type, start, duration, signals, rates, annotations, size, and whether repair can mend it");
+    check_command->footer("Examples:\n"
+                          "  edftool check *.edf\n"
+                          "  find archive -name '*.edf' -print0 | xargs -0 -n 100 -P 8 edftool check --json > archive.jsonl\n\n"
                           "One line per file on standard output; the exit status is 1 when any file is refused. A start\n"
                           "date that is no calendar date (31.02.27) is said beside \"ok\": the reader takes it.");
 
@@ -173,16 +175,24 @@ int run(int argc, char** argv)
                          times_note);
 
     repair_options repair;
-    CLI::App* repair_command = app.add_subcommand("repair", "recover a recording whose host stopped before closing it");
-    repair_command->add_option("FILE", repair.file, "the interrupted recording")->required();
+    CLI::App* repair_command = app.add_subcommand("repair", "make a refused file whole again without changing a sample: an interrupted recording, a file cut short, a header slightly off the standard, a discontinuous file split in parts");
+    repair_command->add_option("FILE", repair.file, "the file to repair")->required();
     CLI::Option* repair_output = repair_command->add_option(
-        "-o,--output", repair.output, "write the recovered file here (a new file) and leave FILE as it is");
+        "-o,--output", repair.output, "write the repaired file here (a new file) and leave FILE as it is; a split gives NAME-1.EXT, NAME-2.EXT ...");
     add_force(*repair_command, repair.force)->needs(repair_output);
+    repair_command->add_flag("-n,--dry-run", repair.dry_run, "say what repair would do, and write nothing");
+    repair_command->add_flag("--json", repair.json, "the report as JSON");
     repair_command->footer("Examples:\n"
                            "  edftool repair night.edf                in place; the original is kept in night.edf.bak\n"
-                           "  edftool repair night.edf -o whole.edf   night.edf stays as it is\n\n"
-                           "It takes an EDF+ or BDF+ file whose header gives \"-1\" data records, keeps its complete, sound\n"
-                           "records and writes their number into the header. Run it only once the host has stopped.");
+                           "  edftool repair night.edf -o whole.edf   night.edf stays as it is\n"
+                           "  edftool repair --dry-run night.edf      what it would change, one line each\n\n"
+                           "It keeps the complete, sound data records and writes their number into the header (an\n"
+                           "EDF+ or BDF+ file whose header gives \"-1\" data records, or a count its size disagrees with);\n"
+                           "normalises number texts (spaces, a decimal comma) and header bytes outside printable ASCII;\n"
+                           "makes a file marked EDF+ without an annotation signal plain EDF; brings a digital range\n"
+                           "beyond the family's into it when every sample lies inside; and splits a discontinuous file\n"
+                           "(EDF+D, or time stamps with a gap) into one continuous file per run of adjacent records.\n"
+                           "Run it on a recording only once its host has stopped.\n");
 
     anonymize_options anonymize;
     int shift_days = 0;

@@ -15,10 +15,10 @@
 #include "engine/read/signal_seek.h"
 #include "engine/result_codes.h"
 
-recording::recording(const std::string& path) : path_(path), header_(new edf_header())
+recording::recording(const std::string& path, bool discontinuous) : path_(path), header_(new edf_header())
 {
     std::string reason;
-    int code = open_for_reading(path, header_.get(), &reason);
+    int code = open_for_reading(path, header_.get(), &reason, discontinuous);
     if (code != 0) throw refused_file(path, reason, code == edf_error_file_open || code == edf_error_not_regular);
     handle_ = header_->file_handle;
 }
@@ -52,6 +52,15 @@ sample_clock recording::clock(int n) const
 double recording::end_seconds() const
 {
     return ticks_to_seconds(header_->start_fraction) + ticks_to_seconds(header_->recording_length);
+}
+
+bool recording::discontinuous() const { return edf_open_files[handle_]->is_discontinuous != 0; }
+
+std::vector<edf_record_run> recording::runs() const
+{
+    std::vector<edf_record_run> runs(static_cast<size_t>(edf_record_runs(handle_, nullptr, 0)));
+    edf_record_runs(handle_, runs.data(), static_cast<int64_t>(runs.size()));
+    return runs;
 }
 
 std::string recording::type_name() const

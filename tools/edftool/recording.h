@@ -7,12 +7,14 @@
 
 #include "edftool/sample_clock.h"
 #include "engine/format/file_type.h"
+#include "engine/read/record_runs.h"
 #include "engine/records.h"
 
 class recording {
 public:
-    // Opens `path`; a refused file throws a tool_error that says why.
-    explicit recording(const std::string& path);
+    // Opens `path` (with `discontinuous` an EDF+D or BDF+D file too, for a command that shows
+    // its runs); a refused file throws a tool_error that says why.
+    explicit recording(const std::string& path, bool discontinuous = false);
     ~recording();
     recording(const recording&) = delete;
     recording& operator=(const recording&) = delete;
@@ -44,6 +46,9 @@ public:
     std::vector<byte_span> annotation_spans() const;
     // Whether signal `n` in file order (annotation signals counted) is an annotation signal.
     bool is_annotation_signal(int n) const;
+    // EDF+D or BDF+D, and its runs of adjacent data records (one for a continuous file).
+    bool discontinuous() const;
+    std::vector<edf_record_run> runs() const;
 
     int annotation_count() const;
     edf_annotation annotation(int index) const;

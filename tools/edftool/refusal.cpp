@@ -97,10 +97,10 @@ std::string diagnosis_text(const edf_diagnostic& d)
     return where.empty() ? what : where + ": " + what;
 }
 
-int open_for_reading(const std::string& path, edf_header* header, std::string* reason)
+int open_for_reading(const std::string& path, edf_header* header, std::string* reason, bool discontinuous)
 {
     edf_diagnostic diagnostic{};
-    if (edf_open_for_reading_diagnosed(path.c_str(), header, edf_annotations_all, &diagnostic) == 0) return 0;
+    if (edf_open_for_reading_with(path.c_str(), header, edf_annotations_all, discontinuous, &diagnostic) == 0) return 0;
     int code = header->file_kind;
     *reason = code == edf_error_format && diagnostic.code != 0 ? with_cause(path, diagnostic, diagnosis_text(diagnostic))
                                                                : reason_for(path, code);

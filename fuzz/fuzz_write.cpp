@@ -51,10 +51,6 @@ constexpr size_t most_values = size_t{1} << 19;  // frame values per recording
 constexpr int64_t no_duration = -1;
 constexpr int64_t ticks_per_unit = 1000;  // 100 ns ticks in 0.0001 s
 
-// A slot write torn in the close leaves annotation slots half written behind "-1", which the
-// repair walk does not take yet: such a file may then keep fewer records than were counted.
-constexpr bool repair_takes_torn_slots = false;
-
 // With TQEDF_FUZZ_TRACE set, each call and its result on stderr, to follow a program that fails.
 void trace(const char* format, ...) FUZZ_PRINTF_FORMAT;
 void trace(const char* format, ...)
@@ -795,19 +791,18 @@ int64_t records_read(const std::string& path)
 
 // The file of `r` recovered by the repair walk into a new file: its path, or empty when the walk
 // refuses it, which it may only when no record was complete.
-std::string repaired_copy(const recording& r, int64_t counted, bool torn_close)
+std::string repaired_copy(const recording& r, int64_t counted)
 {
 #if !defined(_WIN32)
     const recovery_survey survey = survey_recording(r.path);
-    const bool may_lose = torn_close && !repair_takes_torn_slots;
     if (survey.verdict == survey_verdict::refused) {
-        FUZZ_EXPECT(counted == 0 || may_lose, "%s: repair refuses a recording of %lld complete records: %s",
+        FUZZ_EXPECT(counted == 0, "%s: repair refuses a recording of %lld complete records: %s",
                     r.path.c_str(), static_cast<long long>(counted), survey.reason.c_str());
         return "";
     }
     FUZZ_EXPECT(survey.verdict == survey_verdict::interrupted, "%s: repair says it opens, the reader refuses it",
                 r.path.c_str());
-    FUZZ_EXPECT(survey.recording.kept_records >= counted || may_lose, "%s: repair keeps %lld records of %lld counted",
+    FUZZ_EXPECT(survey.recording.kept_records >= counted, "%s: repair keeps %lld records of %lld counted",
                 r.path.c_str(), static_cast<long long>(survey.recording.kept_records), static_cast<long long>(counted));
     const std::string output = r.path + ".repaired";
     file_faults::watch("");  // the repair's own writes meet no fault
@@ -820,7 +815,6 @@ std::string repaired_copy(const recording& r, int64_t counted, bool torn_close)
     return output;
 #else
     static_cast<void>(counted);
-    static_cast<void>(torn_close);
     fuzz_finding("%s: a fault met a recording where the layer is absent", r.path.c_str());
 #endif
 }
@@ -828,20 +822,20 @@ std::string repaired_copy(const recording& r, int64_t counted, bool torn_close)
 // A closed recording that a fault met. It must have said so, and what is on disk opens as it is
 // or once repaired, with at least the `counted` records the writer had completed before the
 // close (a record that reached the disk whole but failed its sync may stay), each exact.
-void read_back_after_fault(const recording& r, int32_t closed, int64_t counted, bool torn_close)
+void read_back_after_fault(const recording& r, int32_t closed, int64_t counted)
 {
     FUZZ_EXPECT(closed == -12, "%s: a recording that a fault met closed with %d", r.path.c_str(), closed);
     std::string path = r.path;
     int64_t records = records_read(path);
     if (records < 0) {
-        path = repaired_copy(r, counted, torn_close);
+        path = repaired_copy(r, counted);
         if (path.empty()) return;
         records = records_read(path);
         FUZZ_EXPECT(records >= 0, "%s: the reader refuses the repaired file", r.path.c_str());
     }
     const int64_t full_records = full_records_of(r);
     const int64_t most = full_records > 0 ? full_records : static_cast<int64_t>(r.annotations.size());
-    FUZZ_EXPECT((records >= counted || (torn_close && !repair_takes_torn_slots)) && records <= most,
+    FUZZ_EXPECT(records >= counted && records <= most,
                 "%s: %lld records kept, %lld counted, %lld given", r.path.c_str(), static_cast<long long>(records),
                 static_cast<long long>(counted), static_cast<long long>(most));
     read_back_file(r, path, records, kept_annotations::any);
@@ -855,7 +849,6 @@ void close_recording(session& s, size_t index)
     const bool was_running = s.running && index + 1 == s.open.size();
     const edf_file* file = edf_writer_at(r.handle);
     const int64_t counted = file != nullptr ? file->record_count : 0;
-    const bool met_before = met_fault(s, r);
     const int32_t closed = tqEdfClose(r.handle);
     r.closed_at = std::time(nullptr);
     const bool met = met_fault(s, r);
@@ -865,7 +858,7 @@ void close_recording(session& s, size_t index)
     s.open.erase(s.open.begin() + static_cast<std::ptrdiff_t>(index));
     if (was_running) s.running = false;
     if (met) {
-        read_back_after_fault(r, closed, counted, !met_before && s.planned == file_faults::fault::torn);
+        read_back_after_fault(r, closed, counted);
     } else {
         read_back(r, closed);
     }

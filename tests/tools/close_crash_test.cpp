@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -109,19 +108,6 @@ bool opens_with_every_record(const std::string& path, bool bdf, int64_t* annotat
     return true;
 }
 
-// Points whose file today's repair refuses, or cuts before the torn slot: a slot of packed
-// annotations written in part. They wait for repair to take records whose annotation slots are
-// half written; empty this list once it does, and every point is held to the full property.
-const std::set<std::string> waiting_for_repair = {
-    "EDF+, several to a slot, torn at call 2",
-    "EDF+, several to a slot, torn at call 3",
-    "EDF+, after a record that reached the disk in part, torn at call 3",
-    "EDF+, after a record that reached the disk in part, torn at call 4",
-    "BDF+, several to a slot, torn at call 2",
-    "BDF+, several to a slot, torn at call 3",
-    "BDF+, after a record that reached the disk in part, torn at call 3",
-    "BDF+, after a record that reached the disk in part, torn at call 4",
-};
 
 const char* fault_name(fault what) { return what == fault::stop ? "stopped" : what == fault::fail ? "failing" : "torn"; }
 
@@ -146,7 +132,6 @@ TEST(CloseCrash, EveryCallOfTheCloseLeavesAFileThatOpensOrRepairs)
                 const std::string path = dir.path("rec");
                 const int status = run_child(dir.path(""), path, l, call, what);
                 if (status == 1) break;  // the close made fewer calls
-                if (waiting_for_repair.count(point) != 0) continue;
                 ASSERT_EQ(status, 10 + 12) << "the close's result, or 2: undocumented, 3: the recording failed";
 
                 int64_t annotations = 0;

@@ -49,7 +49,7 @@
 /* The library's version, defined here alone: the build, the soname, the DLL's version resource,
  * the packages and edftool take it from these three lines. */
 #define TQEDF_VERSION_MAJOR 1
-#define TQEDF_VERSION_MINOR 0
+#define TQEDF_VERSION_MINOR 1
 #define TQEDF_VERSION_PATCH 0
 
 #include <stddef.h>

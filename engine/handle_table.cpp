@@ -61,6 +61,7 @@ void edf_free_record(edf_file* file)
     std::free(file->window.spans);
     std::free(file->frame_signals);
     std::free(file->record_buffer);
+    std::free(file->annotation_texts);
     std::free(file->signals);
     std::free(file);
 }

@@ -62,6 +62,7 @@ void edf_free_record(edf_file* file)
     std::free(file->frame_signals);
     std::free(file->record_buffer);
     std::free(file->record_starts);
+    std::free(file->annotation_texts);
     std::free(file->signals);
     std::free(file);
 }

@@ -117,6 +117,12 @@ struct edf_file {
     int64_t last_sync;         // writing: when the stream was last forced onto the device (or opened)
     int64_t* record_starts;    // reading a discontinuous file: each data record's time stamp in
                                // ticks (engine/read/record_runs.h); freed with the record
+    int32_t annotation_slot_bytes;  // writing: 0 for the 114-byte slot with 40-byte texts; else
+                                    // set by edf_set_annotation_slot_bytes, and texts kept whole
+    char* annotation_texts;    // writing, with a slot set: the queued texts in queue order, each
+                               // ended by NUL; freed with the record
+    int64_t annotation_text_bytes;     // taken in annotation_texts
+    int64_t annotation_text_capacity;  // allocated
 };
 
 // One annotation extracted when a file is opened for reading. Its texts lie in a text block of

@@ -64,6 +64,11 @@ int edf_format_time_keeping(char* out, int64_t record, int64_t record_duration)
 
 int edf_format_annotation(char* out, const edf_write_annotation_entry& entry)
 {
+    return edf_format_annotation_text(out, entry, entry.description, static_cast<size_t>(description_length(entry)));
+}
+
+int edf_format_annotation_text(char* out, const edf_write_annotation_entry& entry, const char* text, size_t text_length)
+{
     constexpr edf_seconds_form onset_form{edf_queue_units_per_second, true, edf_fraction::unit_digits};
     constexpr edf_seconds_form duration_form{edf_queue_units_per_second, false, edf_fraction::unit_digits};
     int length = edf_format_seconds(out, entry.onset, onset_form);
@@ -72,9 +77,8 @@ int edf_format_annotation(char* out, const edf_write_annotation_entry& entry)
         length += edf_format_seconds(out + length, entry.duration, duration_form);
     }
     out[length++] = edf_tal_text_end;
-    const int text_length = description_length(entry);
-    std::memcpy(out + length, entry.description, static_cast<size_t>(text_length));
-    length += text_length;
+    std::memcpy(out + length, text, text_length);
+    length += static_cast<int>(text_length);
     out[length++] = edf_tal_text_end;
     return length;
 }

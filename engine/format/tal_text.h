@@ -29,3 +29,6 @@ int edf_format_time_keeping(char* out, int64_t record, int64_t record_duration);
 // A queued annotation as a list: '+' onset, 0x15 and the duration when it has one, 0x14, the
 // text, 0x14. Times in units of 0.0001 s. Not terminated; returns the length.
 int edf_format_annotation(char* out, const edf_write_annotation_entry& entry);
+// The same with `length` bytes of `text` in place of the entry's description; `out` has room
+// for the text and edf_tal_text_size bytes.
+int edf_format_annotation_text(char* out, const edf_write_annotation_entry& entry, const char* text, size_t length);

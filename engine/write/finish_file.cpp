@@ -1,6 +1,7 @@
 #include "engine/write/finish_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/file_offset.h"
@@ -33,7 +34,8 @@ struct slot_fill {
     int64_t slot = -1;  // index in slot order (record by record), -1 before the first
     int used = 0;       // bytes taken, the 0x00 behind each TAL included
     int tals = 0;       // annotations laid into it
-    char bytes[edf_annotation_slot_bytes];
+    char* bytes = nullptr;  // the writer's slot size
+    int size = 0;
 };
 
 // What laying the queue found: a write that failed ends it.
@@ -54,9 +56,9 @@ void write_slot(laying& lay)
     const int64_t record = fill.slot / file->annotation_signal_count;
     const int64_t index = fill.slot % file->annotation_signal_count;
     const int64_t position = edf_record_offset(file, record) + (file->record_bytes - file->annotation_bytes) +
-                             index * edf_annotation_slot_bytes;
-    if (edf_seek(file->stream, position, SEEK_SET) != 0 ||
-        std::fwrite(fill.bytes, 1, sizeof fill.bytes, file->stream) != sizeof fill.bytes) {
+                             index * fill.size;
+    const auto size = static_cast<size_t>(fill.size);
+    if (edf_seek(file->stream, position, SEEK_SET) != 0 || std::fwrite(fill.bytes, 1, size, file->stream) != size) {
         lay.write_failed = true;
     }
 }
@@ -66,7 +68,7 @@ void begin_slot(laying& lay, int64_t slot)
 {
     write_slot(lay);
     slot_fill& fill = lay.fill;
-    std::memset(fill.bytes, 0, sizeof fill.bytes);
+    std::memset(fill.bytes, 0, static_cast<size_t>(fill.size));
     fill.slot = slot;
     fill.tals = 0;
     fill.used = 0;
@@ -80,24 +82,49 @@ void begin_slot(laying& lay, int64_t slot)
 // which stays 0x00.
 bool append_tal(slot_fill& fill, const char* tal, int length)
 {
-    if (fill.used + length + 1 > edf_annotation_slot_bytes) return false;
+    if (fill.used + length + 1 > fill.size) return false;
     std::memcpy(fill.bytes + fill.used, tal, static_cast<size_t>(length));
     fill.used += length + 1;
     ++fill.tals;
     return true;
 }
 
+// The texts of the queue in turn: the entries' own, or for a writer that keeps texts whole its
+// store, where they lie in queue order.
+struct queue_texts {
+    const char* next;  // null: the entries' descriptions
+
+    // The TAL of `entry` into `out`; its length.
+    int format(char* out, const edf_write_annotation_entry& entry)
+    {
+        if (next == nullptr) return edf_format_annotation(out, entry);
+        const size_t length = std::strlen(next);
+        const int tal = edf_format_annotation_text(out, entry, next, length);
+        next += length + 1;
+        return tal;
+    }
+};
+
 // Lays the queue into the annotation slots, in queue order, so that the file holds the
 // annotations in the order they were queued. While there are no more annotations than slots,
 // annotation k takes slot k (with one annotation signal, data record k) behind its time-keeping
 // annotation; otherwise each slot takes as many complete TALs as fit, from slot 0 on. Only
-// annotations that fit in no slot are dropped. 0; -15 when some were dropped; -12 when a move,
-// a write or the flush behind them failed (the laying then stops).
+// annotations that fit in no slot are dropped. 0; -15 when some were dropped (all of them when
+// memory ran out); -12 when a move, a write or the flush behind them failed (the laying then stops).
 int lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
 {
+    if (file->annotation_count == 0) return std::fflush(file->stream) != 0 ? edf_error_write : edf_ok;
     const int64_t slots = file->record_count * file->annotation_signal_count;
     const bool one_per_slot = file->annotation_count <= slots;
     laying lay{file, {}};
+    const int32_t slot_bytes = edf_slot_bytes(file);
+    // The slot, then room for one TAL: a text the queue kept takes no more than a slot.
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(slot_bytes) * 2 + edf_tal_text_size));
+    if (buffer == nullptr) return edf_error_annotations_dropped;
+    lay.fill.bytes = buffer;
+    lay.fill.size = slot_bytes;
+    char* tal = buffer + slot_bytes;
+    queue_texts texts{file->annotation_slot_bytes != 0 ? file->annotation_texts : nullptr};
     for (int k = 0; k < file->annotation_count && !lay.write_failed; ++k) {
         const int64_t slot = one_per_slot ? k : lay.fill.slot < 0 ? 0 : lay.fill.slot;
         if (slot >= slots) {
@@ -105,12 +132,12 @@ int lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
             break;
         }
         if (slot != lay.fill.slot) begin_slot(lay, slot);
-        char tal[edf_tal_text_size];
-        const int length = edf_format_annotation(tal, queue[k]);
+        const int length = texts.format(tal, queue[k]);
         if (append_tal(lay.fill, tal, length)) continue;
         // On to the next slot. A TAL that does not fit an empty slot fits no later one either
         // (a writer has one annotation signal, and time-keeping annotations only grow longer),
-        // though none is that long: an annotation takes at most 81 bytes, a time-keeping one 23.
+        // though the queue keeps none that long: with the time-keeping annotation a TAL takes
+        // at most edf_annotation_framing_bytes besides its text.
         if (!one_per_slot && lay.fill.tals > 0 && slot + 1 < slots) {
             begin_slot(lay, slot + 1);
             if (append_tal(lay.fill, tal, length)) continue;
@@ -118,6 +145,7 @@ int lay_annotations(edf_file* file, const edf_write_annotation_entry* queue)
         ++lay.dropped;
     }
     write_slot(lay);
+    std::free(buffer);
     // The last slots may still sit in the stream's buffer.
     if (lay.write_failed || std::fflush(file->stream) != 0) return edf_error_write;
     return lay.dropped > 0 ? edf_error_annotations_dropped : edf_ok;

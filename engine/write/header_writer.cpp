@@ -179,7 +179,7 @@ void place_annotation_signal(header_image& image, const edf_file& file, int inde
     place_integer(image, edf_field_digital_min, index, bdf ? bdf_digital_low : edf_digital_low);
     place_integer(image, edf_field_digital_max, index, bdf ? bdf_digital_high : edf_digital_high);
     place_integer(image, edf_field_samples_per_record, index,
-                  edf_annotation_slot_bytes / edf_bytes_per_sample(file));
+                  edf_slot_bytes(&file) / edf_bytes_per_sample(file));
 }
 
 }  // namespace
@@ -192,7 +192,8 @@ double edf_value_as_written(double value)
     return edf_text_to_double(text);
 }
 
-int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf)
+int edf_check_header_setup(const edf_signal* signals, int signal_count, int annotation_signal_count, bool bdf,
+                           int32_t slot_bytes)
 {
     if (signal_count < 0) return edf_error_header_signal_count_low;
     if (signal_count > edf_max_signals) return edf_error_header_signal_count_high;
@@ -201,7 +202,7 @@ int edf_check_header_setup(const edf_signal* signals, int signal_count, int anno
         if (result != edf_ok) return result;
     }
     const int64_t record_bytes =
-        edf_planned_record_bytes(signals, signal_count, annotation_signal_count, bdf ? 3 : 2);
+        edf_planned_record_bytes(signals, signal_count, annotation_signal_count, bdf ? 3 : 2, slot_bytes);
     if (record_bytes > (bdf ? bdf_record_bytes_limit : edf_record_bytes_limit)) {
         return edf_error_header_record_size;
     }
@@ -211,7 +212,8 @@ int edf_check_header_setup(const edf_signal* signals, int signal_count, int anno
 int edf_emit_header(edf_file* file)
 {
     const int refusal = edf_check_header_setup(file->signals, file->signal_count,
-                                               file->annotation_signal_count, file->is_bdf != 0);
+                                               file->annotation_signal_count, file->is_bdf != 0,
+                                               edf_slot_bytes(file));
     if (refusal != edf_ok) return refusal;
     header_image image{nullptr, file->signal_count + file->annotation_signal_count};
     const size_t size = static_cast<size_t>(edf_fixed_header_bytes) +

@@ -21,6 +21,7 @@
 #include "engine/write/header_writer.h"
 #include "engine/write/identification_setters.h"
 #include "engine/write/open_write.h"
+#include "engine/write/record_layout.h"
 #include "engine/write/signal_setters.h"
 #include "engine_lock.h"
 #include "failures.h"
@@ -120,7 +121,8 @@ void queue_annotations(int handle, const std::vector<std::tuple<int64_t, int64_t
     for (size_t k = 0; k < annotations.size(); ++k) {
         const auto& [onset, duration, text] = annotations[k];
         require(edf_queue_annotation(handle, onset, duration, text.c_str()),
-                "annotation " + std::to_string(k) + " is refused: its onset must be 0 or later and its duration below 10^10 s");
+                "annotation " + std::to_string(k) +
+                    " is refused: its onset must be 0 or later, its duration below 10^10 s and its text no NUL");
     }
 }
 
@@ -140,9 +142,11 @@ void put_records(int handle, const std::vector<const int32_t*>& data, const std:
     }
 }
 
+// `slot_bytes`: 0 keeps the annotation slot every other file has (texts of up to 40 bytes);
+// another size makes the queue keep whole texts of up to that size less the slot's framing.
 void write_file(const std::string& path, int file_type, int64_t record_ticks, const py::list& signal_dicts,
                 const py::list& digital, const py::object& start, const py::object& patient,
-                const std::vector<std::tuple<int64_t, int64_t, std::string>>& annotations)
+                const std::vector<std::tuple<int64_t, int64_t, std::string>>& annotations, int32_t slot_bytes)
 {
     std::vector<signal_setup> signals;
     for (const py::handle& d : signal_dicts) signals.push_back(setup_of(d));
@@ -165,7 +169,12 @@ void write_file(const std::string& path, int file_type, int64_t record_ticks, co
     for (size_t s = 0; s < signals.size(); ++s) set_signal(h, s, signals[s]);
     require(edf_set_datarecord_duration_ticks(h, record_ticks), "the data record duration is refused");
     set_identification(h, start, patient);
-    const int setup = edf_check_header_setup(edf_writer_at(h)->signals, static_cast<int>(signals.size()), 1, file_type == 3);
+    if (slot_bytes != 0) {
+        require(edf_set_annotation_slot_bytes(h, slot_bytes),
+                "an annotation slot of " + std::to_string(slot_bytes) + " bytes does not fit a data record of these signals");
+    }
+    const int setup = edf_check_header_setup(edf_writer_at(h)->signals, static_cast<int>(signals.size()), 1, file_type == 3,
+                                             edf_slot_bytes(edf_writer_at(h)));
     if (setup != 0) throw std::invalid_argument(std::string("the file cannot be written: ") + edf_result_text(setup));
     queue_annotations(h, annotations);
     if (records > 0) put_records(h, data, signals, records);
@@ -178,12 +187,15 @@ void write_file(const std::string& path, int file_type, int64_t record_ticks, co
 void bind_writer(py::module_& module)
 {
     module.def("write_file", &write_file, py::arg("path"), py::arg("file_type"), py::arg("record_ticks"),
-               py::arg("signals"), py::arg("digital"), py::arg("start"), py::arg("patient"), py::arg("annotations"));
+               py::arg("signals"), py::arg("digital"), py::arg("start"), py::arg("patient"), py::arg("annotations"),
+               py::arg("slot_bytes") = 0);
     module.def("is_open", [](const std::string& path) {
         const std::lock_guard<std::mutex> lock(engine_lock());
         return edf_names_open_file(path.c_str());
     }, py::arg("path"));
     module.def("header_value", &edf_value_as_written, py::arg("value"));
+    module.attr("annotation_slot_bytes") = edf_annotation_slot_bytes;
+    module.attr("annotation_framing_bytes") = edf_annotation_framing_bytes;
     module.def("value_line", [](double physical_min, double physical_max, int32_t digital_min, int32_t digital_max) {
         const double scale = edf_value_scale(physical_min, physical_max, digital_min, digital_max);
         return py::make_tuple(scale, edf_value_offset(physical_max, digital_max, scale));

@@ -92,6 +92,23 @@ def test_mne_reads_our_files_as_we_do(ours):
                                    [(a.onset, a.duration or 0.0) for a in rec.annotations])
 
 
+@pytest.mark.parametrize("bdf", [False, True], ids=["EDF+", "BDF+"])
+def test_mne_reads_our_long_annotations_whole(tmp_path, bdf):
+    from test_write import LONG_TEXT, mixed_annotations
+
+    path = tmp_path / ("long.bdf" if bdf else "long.edf")
+    annotations = [(0.5, 2.0, LONG_TEXT[:300])] + mixed_annotations(999)
+    tqedf.write(path, channels([100], seconds=10), annotations=annotations, start=START, bdf=bdf)
+    raw = (mne.io.read_raw_bdf if bdf else mne.io.read_raw_edf)(path, verbose="error")
+    with tqedf.open(path) as rec:
+        assert rec.annotations == [tqedf.Annotation(*a) for a in annotations]
+        # MNE sorts by onset and leaves out annotations without text.
+        ours = sorted((a.onset, a.duration or 0.0, a.text) for a in rec.annotations if a.text)
+    theirs = sorted(zip(raw.annotations.onset, raw.annotations.duration, raw.annotations.description))
+    assert [t for _, _, t in theirs] == [t for _, _, t in ours]
+    np.testing.assert_allclose([(o, d) for o, d, _ in theirs], [(o, d) for o, d, _ in ours], atol=1e-9)
+
+
 def test_to_mne_is_mnes_own_reading(ours):
     reader = mne.io.read_raw_bdf if ours.suffix == ".bdf" else mne.io.read_raw_edf
     theirs = reader(ours, preload=True, verbose="error")

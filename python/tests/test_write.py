@@ -50,6 +50,36 @@ def test_annotations_and_identification(tmp_path):
         assert rec.annotations == [tqedf.Annotation(*a) for a in annotations]
 
 
+def mixed_annotations(count):
+    """Texts of 0 to 400 characters, some in UTF-8, in a muddle of onsets, all within 10 s."""
+    words = ["arousal", "Übergang N2→N3", "electrode re-seated", "apnea", "", "Ω 5 kΩ"]
+    out = []
+    for k in range(count):
+        text = " ".join(words[(k + i) % len(words)] for i in range(k % 23))[: (k * 37) % 401]
+        out.append((round((k * 7919 % 9000) * 0.001, 4), None if k % 3 else round(k % 50 * 0.0125, 4), text))
+    return out
+
+
+LONG_TEXT = ("Patient woke, asked for water; the nasal cannula was re-taped and the oximeter probe moved "
+             "to the left index finger. ") * 3
+
+
+@pytest.mark.parametrize("bdf", [False, True], ids=["EDF+", "BDF+"])
+@pytest.mark.parametrize("annotations", [[(2.5, 1.0, LONG_TEXT[:300])], mixed_annotations(1000)], ids=["300 characters", "a thousand"])
+def test_annotations_of_any_length_are_written_whole(tmp_path, bdf, annotations):
+    path = tmp_path / ("long.bdf" if bdf else "long.edf")
+    tqedf.write(path, channels([100], seconds=10), annotations=annotations, start=START, bdf=bdf)
+    with tqedf.open(path) as rec:
+        assert rec.annotations == [tqedf.Annotation(*a) for a in annotations]
+
+
+def test_short_annotations_keep_the_usual_annotation_slot(mixed):
+    """Texts of up to 40 ASCII characters, one record each: 114 bytes a record, as the C writer."""
+    path, chans = mixed
+    header_bytes = 256 * (len(chans) + 2)
+    assert os.path.getsize(path) == header_bytes + 10 * ((250 + 125 + 50) * 2 + 114)
+
+
 def test_the_record_duration_makes_whole_samples_of_every_rate(tmp_path):
     path = tmp_path / "d.edf"
     tqedf.write(path, [tqedf.Channel("A", np.zeros(40), 0.4), tqedf.Channel("B", np.zeros(1000), 10)])
@@ -71,12 +101,14 @@ REFUSED = {
     "limits": (dict(signals=[tqedf.Channel("A", np.zeros(10), 10, physical_min=1e9, physical_max=2e9)]),
                ValueError, "physical"),
     "onset": (dict(annotations=[(-1, None, "x")]), ValueError, "onset"),
-    "text": (dict(annotations=[(1, None, "x" * 41)]), ValueError, "40"),
+    "text": (dict(annotations=[(1, None, "x" * 10_485_760)]), ValueError,
+             "annotation 0: its text of 10485760 bytes .* at most 10485679 bytes each"),
+    "control": (dict(annotations=[(1, None, "a\tb")]), ValueError, "control character"),
     "start": (dict(start=dt.datetime(1984, 12, 31)), ValueError, "1985 and 2084"),
     "fraction": (dict(start=dt.datetime(2024, 1, 1, 0, 0, 0, 500)), ValueError, "whole seconds"),
     "sex": (dict(patient=dict(sex="unknown")), ValueError, "sex"),
-    "annotation room": (dict(signals=[tqedf.Channel("A", np.zeros(10), 10)], annotations=[(0, None, "x" * 40)] * 3),
-                        tqedf.WriteFailed, "some annotations found no room"),
+    "annotation room": (dict(annotations=[(0, None, "x" * 5_000_000)] * 3), ValueError,
+                        "do not fit the 2 data records of these signals: each record holds at most 10485679 bytes"),
 }
 
 

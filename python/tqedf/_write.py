@@ -19,8 +19,8 @@ _TICKS_PER_SECOND = 10_000_000
 _QUEUE_UNITS_PER_SECOND = 10_000
 _DIGITAL = {False: (-32768, 32767), True: (-8388608, 8388607)}
 _RECORD_BYTES_LIMIT = {False: 10485760, True: 15728640}
-_ANNOTATION_SLOT_BYTES = 114
-_ANNOTATION_TEXT_LIMIT = 40
+# Texts of up to 40 ASCII characters, no more annotations than records: the slot every file has.
+_USUAL_TEXT_LIMIT = 40
 # Record durations tried in turn: 1 s first (as the C writer), then what a header's
 # 8 characters hold exactly.
 _DURATIONS = [Fraction(1), Fraction(1, 2), Fraction(1, 4), Fraction(2), Fraction(1, 5), Fraction(1, 10),
@@ -123,7 +123,7 @@ def _record_duration(channels: List[Channel], lengths: List[int], bdf: bool, giv
         per_record = [Fraction(c.rate).limit_denominator(10**6) * d for c in channels]
         if any(p.denominator != 1 or p < 1 for p in per_record):
             continue
-        if sum(int(p) for p in per_record) * bytes_per_sample + _ANNOTATION_SLOT_BYTES > _RECORD_BYTES_LIMIT[bdf]:
+        if sum(int(p) for p in per_record) * bytes_per_sample + _engine.annotation_slot_bytes > _RECORD_BYTES_LIMIT[bdf]:
             continue
         records = {n / int(p) for n, p in zip(lengths, per_record)}
         if len(records) == 1 and next(iter(records)).is_integer():
@@ -149,12 +149,54 @@ def _annotations(annotations: Iterable[AnnotationLike]) -> List[Tuple[int, int, 
             raise ValueError(f"annotation {k}: the onset {onset} must be 0 s or later")
         if duration is not None and (not math.isfinite(duration) or duration < 0):
             raise ValueError(f"annotation {k}: the duration {duration} must be 0 s or more, or None")
-        if not isinstance(text, str) or not text.isascii() or len(text) > _ANNOTATION_TEXT_LIMIT:
-            raise ValueError(f"annotation {k}: the writer keeps texts of up to {_ANNOTATION_TEXT_LIMIT} "
-                             f"ASCII characters, not {text!r}")
+        if not isinstance(text, str):
+            raise TypeError(f"annotation {k}: the text must be a str, not {type(text).__name__}")
+        try:
+            text.encode("utf-8")
+        except UnicodeEncodeError as e:
+            raise ValueError(f"annotation {k}: the text {text!r} has no UTF-8 form ({e.reason})") from None
+        control = next((c for c in text if ord(c) < 32), None)
+        if control is not None:
+            raise ValueError(f"annotation {k}: the text {text!r} holds the control character {control!r}, "
+                             "which an annotation list cannot carry")
         queued.append((round(onset * _QUEUE_UNITS_PER_SECOND),
                        -1 if duration is None else round(duration * _QUEUE_UNITS_PER_SECOND), text))
     return queued
+
+
+def _slot_bytes(queued: List[Tuple[int, int, str]], records: int, signal_bytes: int, bdf: bool) -> int:
+    """The annotation slot each data record gets: 0 for the usual one, when it holds every text.
+
+    A text takes its UTF-8 bytes and at most `annotation_framing_bytes` besides (the record's
+    time stamp, the onset, the duration and the delimiters), so a slot that large takes the
+    longest text whole. When there are more annotations than records they share the slots, each
+    filled in turn until the next does not fit: a slot then leaves less than the longest
+    annotation unused, so adding the average bytes per record makes room for all.
+    """
+    if not queued:
+        return 0
+    lengths = [len(text.encode("utf-8")) for _, _, text in queued]
+    slots = records if records > 0 else len(queued)  # a file without samples gets a record per annotation
+    longest = max(lengths)
+    framing = _engine.annotation_framing_bytes
+    if len(queued) <= slots and longest <= _USUAL_TEXT_LIMIT and all(t.isascii() for _, _, t in queued):
+        return 0
+    needed = framing + longest
+    if len(queued) > slots:
+        needed += -(-sum(n + framing for n in lengths) // slots)
+    bytes_per_sample = 3 if bdf else 2
+    needed = max(needed, _engine.annotation_slot_bytes)
+    needed = -(-needed // bytes_per_sample) * bytes_per_sample
+    room = (_RECORD_BYTES_LIMIT[bdf] - signal_bytes) // bytes_per_sample * bytes_per_sample
+    if needed <= room:
+        return needed
+    limit = room - framing
+    k = lengths.index(longest)
+    if longest > limit:
+        raise ValueError(f"annotation {k}: its text of {longest} bytes (UTF-8) fits no data record of these signals, "
+                         f"whose annotations take at most {limit} bytes each")
+    raise ValueError(f"the {len(queued)} annotations, {sum(lengths)} bytes of text in all, do not fit the {slots} "
+                     f"data records of these signals: each record holds at most {limit} bytes of annotations")
 
 
 def _start(start: Optional[_dt.datetime]):
@@ -203,8 +245,11 @@ def write(
         ``prefiltering``. Any mix of rates whose data record fits: every signal
         must cover the same whole data records.
     annotations : iterable of (onset, duration, text)
-        Seconds from the start; duration None for none; texts of up to 40 ASCII
-        characters (the writer's limit). As many as the data records have room for.
+        Seconds from the start; duration None for none; texts of any length, in
+        UTF-8, without control characters. The data records' annotation slot is
+        made as large as the longest text and the number of annotations need, up
+        to what a data record may hold (10 MiB for EDF+, 15 MiB for BDF+, less
+        the samples); beyond that a ValueError says the limit.
     start : datetime.datetime, optional
         The start, whole seconds, 1985 to 2084. Default: now (the local clock).
     patient : dict or sequence, optional
@@ -249,6 +294,9 @@ def write(
         usable = dmax > dmin and written[1] != written[0] and all(map(math.isfinite, written))
         digital.append(_digital(data, *written, dmin, dmax) if usable else np.zeros(data.size, np.int32))
     queued = _annotations(annotations)
+    records = datas[0].size // setups[0]["samples_per_record"] if setups else 0
+    signal_bytes = sum(d["samples_per_record"] for d in setups) * (3 if bdf else 2)
+    slot_bytes = _slot_bytes(queued, records, signal_bytes, bdf)
     identification = (_start(start), _patient(patient))
     if _engine.is_open(path):
         raise WriteFailed(f"{path} cannot be created: it is already open", -6)
@@ -260,7 +308,7 @@ def write(
     os.close(descriptor)
     try:
         _engine.write_file(temporary, 3 if bdf else 1, int(duration * _TICKS_PER_SECOND), setups, digital,
-                           *identification, queued)
+                           *identification, queued, slot_bytes)
         _take_place(temporary, path)
     except BaseException:
         if os.path.exists(temporary):

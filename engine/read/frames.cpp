@@ -178,6 +178,10 @@ int edf_get_physical_frames(int handle, int count, double* buffer, int signals)
         parts[k] = share{want, 0, record, s.read_position - record * s.samples_per_record};
     }
     if (!edf_window_ready(file) || !read_each(file, signals, parts, buffer)) return -1;
-    for (int k = 0; k < signals; ++k) public_signal(file, k).read_position += parts[k].want;  // positions stay on failure
-    return static_cast<int>(parts[0].want);
+    int64_t most = 0;
+    for (int k = 0; k < signals; ++k) {
+        public_signal(file, k).read_position += parts[k].want;  // positions stay on failure
+        if (parts[k].want > most) most = parts[k].want;
+    }
+    return static_cast<int>(most);
 }

@@ -65,7 +65,7 @@ int64_t samples_left(int handle, int k)
 }
 
 // The next call of `block` frames, as each signal's values: its result, which on success is
-// signal 0's count, each signal filling as many places as it has samples left and leaving the
+// the largest signal's count, each signal filling as many places as it has samples left and leaving the
 // others alone (a failure of the test otherwise).
 int read_call(int handle, int signals, int block, std::vector<std::vector<double>>* values)
 {
@@ -74,7 +74,7 @@ int read_call(int handle, int signals, int block, std::vector<std::vector<double
     for (int k = 0; k < signals; ++k) given.push_back(std::min<int64_t>(block, samples_left(handle, k)));
     const int got = edf_get_physical_frames(handle, block, buffer.data(), signals);
     if (got < 0) return got;
-    EXPECT_EQ(got, given[0]);
+    EXPECT_EQ(got, *std::max_element(given.begin(), given.end()));
     for (int k = 0; k < signals; ++k) {
         for (int64_t j = 0; j < block; ++j) {
             const double value = buffer[size_t(j) * signals + k];

@@ -66,7 +66,7 @@ in_turn read_in_turn(int handle, int block, bool frames)
         int got[2] = {0, 0};
         if (frames) {
             const int first = edf_get_physical_frames(handle, block, buffer.data(), 2);
-            EXPECT_EQ(first, std::min<int64_t>(block, left[0]));
+            EXPECT_EQ(first, std::min<int64_t>(block, std::max(left[0], left[1])));
             for (int s = 0; s < 2; ++s) got[s] = static_cast<int>(std::min<int64_t>(block, left[s]));
         } else {
             for (int s = 0; s < 2; ++s) got[s] = edf_get_physical_samples(handle, s, block, buffer.data() + s * block);

@@ -11,6 +11,7 @@
 #include "engine/format/sample_codec.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/samples.h"
 #include "engine/result_codes.h"
 
@@ -74,10 +75,8 @@ edf_annotation recording::annotation(int index) const
 
 void recording::seek(int n, int64_t k)
 {
-    edf_file* file = edf_reader_at(handle_);
-    edf_signal& s = file->signals[file->data_signals[n]];
     int64_t total = signal(n).sample_total;  // a copy: the public record is packed
-    s.read_position = std::clamp<int64_t>(k, 0, total);
+    edf_set_read_position(edf_reader_at(handle_), n, std::clamp<int64_t>(k, 0, total));
 }
 
 int recording::read(int n, int count, double* buffer)

@@ -9,6 +9,7 @@
 
 #include "engine/handle_table.h"
 #include "engine/read/frames.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/record_window.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
@@ -61,7 +62,7 @@ const edf_signal& public_signal(int handle, int k)
 int64_t samples_left(int handle, int k)
 {
     const edf_signal& s = public_signal(handle, k);
-    return s.samples_per_record * edf_open_files[handle]->record_count - s.read_position;
+    return s.samples_per_record * edf_open_files[handle]->record_count - edf_read_position(edf_open_files[handle], k);
 }
 
 // The next call of `block` frames, as each signal's values: its result, which on success is
@@ -99,7 +100,7 @@ std::vector<std::vector<double>> read_frames(int handle, int signals, int block,
         for (int k = 0; k < signals; ++k) any = any || samples_left(handle, k) > 0;
         if (!any) break;
         if (read_call(handle, signals, block, &values) < 0) {
-            ADD_FAILURE() << "frames of " << block << " at sample " << public_signal(handle, 0).read_position;
+            ADD_FAILURE() << "frames of " << block << " at sample " << edf_read_position(edf_open_files[handle], 0);
             break;
         }
     }
@@ -268,7 +269,7 @@ TYPED_TEST(Frames, ASpanThatEndsEarlyMovesNoSignal)
     EXPECT_EQ(calls, 166);
     EXPECT_EQ(read_call(h, 3, 240, &got), -1);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(public_signal(h, k).read_position, 166 * 240) << k;
+        EXPECT_EQ(edf_read_position(edf_open_files[h], k), 166 * 240) << k;
         EXPECT_EQ(got[size_t(k)], std::vector<double>(alone[size_t(k)].begin(), alone[size_t(k)].begin() + 166 * 240)) << k;
     }
     std::vector<double> rest(500 * 240 - 166 * 240);
@@ -293,7 +294,7 @@ TYPED_TEST(Frames, AStreamThatEndsEarlyMovesNoSignal)
         ASSERT_EQ(edf_get_physical_frames(h, 15, buffer.data(), 3), 15);  // within records 0 to 2
         EXPECT_EQ(edf_get_physical_frames(h, 10, buffer.data(), 3), -1);
         const edf_file* f = edf_open_files[h];
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(f->signals[f->data_signals[k]].read_position, 15) << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), 15) << k;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/frames.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/record_window.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
@@ -61,7 +62,8 @@ in_turn read_in_turn(int handle, int block, bool frames)
                                signals[2].samples_per_record * edf_open_files[handle]->record_count};
     std::vector<double> buffer(2 * static_cast<size_t>(block));
     for (;;) {
-        const int64_t left[2] = {totals[0] - signals[0].read_position, totals[1] - signals[2].read_position};
+        const int64_t left[2] = {totals[0] - edf_read_position(edf_open_files[handle], 0),
+                                 totals[1] - edf_read_position(edf_open_files[handle], 1)};
         if (left[0] == 0 && left[1] == 0) break;
         int got[2] = {0, 0};
         if (frames) {
@@ -145,22 +147,21 @@ TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
         ASSERT_TRUE(file.shrink_to(builder.header_bytes() + 4 * builder.record_bytes() +
                                    half * TypeParam::bytes_per_sample));
         const int h = file.handle();
-        const edf_signal* signals = edf_open_files[h]->signals;
 
         std::vector<double> values(5 * static_cast<size_t>(per_record), 0.0);
         ASSERT_EQ(edf_get_physical_samples(h, 0, static_cast<int>(4 * per_record + half), values.data()),
                   4 * per_record + half);
         EXPECT_EQ(edf_get_physical_samples(h, 0, 1, values.data()), -1);
-        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 0), 4 * per_record + half);
 
         EXPECT_EQ(edf_get_physical_samples(h, 1, 28, values.data()), 28);  // records 0 to 3
         EXPECT_EQ(edf_get_physical_samples(h, 1, 1, values.data()), -1);
-        EXPECT_EQ(signals[2].read_position, 28);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 1), 28);
 
         std::vector<double> frames(2 * 30, -7.0);
         EXPECT_EQ(edf_get_physical_frames(h, 1, frames.data(), 2), -1);  // signal 0 waits at the cut
-        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
-        EXPECT_EQ(signals[2].read_position, 28);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 0), 4 * per_record + half);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 1), 28);
     }
 }
 

@@ -48,8 +48,11 @@ struct edf_record_spans;  // engine/read/record_spans.cpp
 // signal (and to the annotation scan) from memory; see engine/read/record_window.h. Signals not
 // in step whose records lie beyond it read through its spans (engine/read/record_spans.h).
 struct edf_record_window {
-    unsigned char* bytes;      // room for capacity_records records; null until first used
-    int64_t first_record;      // the record at bytes[0]
+    unsigned char* bytes;      // room for capacity_records records and a page; null until first used
+    int64_t first_record;      // the record at bytes[lead]
+    int32_t lead;              // where the records start in `bytes`: at the place in a memory page that
+                               // their file offset has in a page of the file, since the kernel's
+                               // copy out of the page cache is several times slower otherwise
     int64_t valid_bytes;       // bytes the last fill read: short where the stream ended early
     int32_t capacity_records;
     edf_record_spans* spans;   // null until first used

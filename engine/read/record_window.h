@@ -11,6 +11,13 @@
 // (the header check bounds a record to 15 MiB): its memory depends on the record size alone,
 // never on the file's length.
 constexpr int64_t edf_window_budget = int64_t{256} * 1024;
+// The records lie in the window at the place in a memory page of this size that their file
+// offset has in the file: the kernel copies them out of the page cache page by page.
+constexpr int64_t edf_window_page = 4096;
+
+// How far past `bytes` (memory of at least a page more than it reads) a read of the file from
+// `position` on starts, so that the two share their place in a page.
+int32_t edf_page_lead(const unsigned char* bytes, int64_t position);
 
 // True when the window's memory is there (taken on first use, never more records than the
 // file has); false for a file without data records or when the memory cannot be had.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -186,6 +187,27 @@ TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
 
         builder.annotation_bytes(records - 3, "+99\x14\x14");  // a late record out of step
         EXPECT_EQ(edf_test::open_code(builder.bytes()), -3);
+    }
+}
+
+// Every fill puts its first record at the place in a memory page that the record's file
+// offset has in the file, whichever record it starts at: the kernel copies out of the page
+// cache several times faster so.
+TYPED_TEST(RecordWindow, RecordsLieAtTheirFileOffsetsPlaceInAPage)
+{
+    const file_builder builder = layout<TypeParam>(1000);  // records of 2 or 3 kB: offsets all over a page
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    edf_file* f = edf_open_files[file.handle()];
+    ASSERT_TRUE(edf_window_ready(f));
+    for (const int64_t record : {int64_t{0}, int64_t{3}, int64_t{7}, int64_t{1}}) {
+        SCOPED_TRACE(record);
+        edf_window_forget(f);
+        const unsigned char* bytes = edf_window_bytes(f, record, 0, 1);
+        ASSERT_NE(bytes, nullptr);
+        const int64_t offset = builder.header_bytes() + record * builder.record_bytes();
+        EXPECT_EQ((reinterpret_cast<uintptr_t>(bytes) - static_cast<uint64_t>(offset)) % edf_window_page, 0u);
+        EXPECT_EQ(bytes[0], builder.record(record)[0]);
     }
 }
 

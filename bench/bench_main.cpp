@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cache_state.h"
 #include "measures.h"
 #include "report.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
 
     bench::run_facts facts;
     facts.repetitions = plan.repetitions;
-    facts.page_cache = "warm (each file is read once before it is timed; the sides take turns)";
+    facts.page_cache = bench::page_cache_state;
     facts.data_directory = plan.data_directory;
     facts.smoke = plan.smoke;
     bench::print_table(rows, facts);

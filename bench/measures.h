@@ -51,7 +51,8 @@ constexpr const char* plain_write_name =
     "per data record, fdatasync once a second and at the end";
 
 // The path of the generated file for `spec` in the data directory, made (through the library)
-// when it is missing or has the wrong size. Empty when it cannot be made.
+// when it is missing or has the wrong size, and settled in the page cache (cache_state.h). Empty
+// when it cannot be made.
 std::string recording_file(const bench_plan& plan, const recording_spec& spec);
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows);

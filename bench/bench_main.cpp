@@ -3,7 +3,8 @@
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
 //               [--quick] [--wine-child EXE]
 //
-// GROUP is read, open, write, close, memory, annotations or dll (reading and writing through the
+// GROUP is read, signal (the one-signal rows of read alone), mixed, open, write, close, memory,
+// annotations or dll (reading and writing through the
 // DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
 // three repetitions, and nothing else. Measures of their own process run in
 // tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
@@ -28,7 +29,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|mixed|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
+                 "                   [--only read|signal|mixed|open|write|close|memory|annotations|dll] [--no-large] [--smoke]\n"
                  "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     std::vector<bench::result_row> rows;
     auto wanted = [&](const char* group) { return plan.only.empty() || plan.only == group; };
     if (wanted("read")) bench::measure_reads(plan, &rows);
+    if (plan.only == "signal") bench::measure_one_signal(plan, &rows);
     if (wanted("write")) bench::measure_writes(plan, &rows);
     if (wanted("dll")) bench::measure_dll(plan, &rows);
     if (!plan.quick) {

@@ -10,7 +10,7 @@
 # state (synced, evicted with posix_fadvise, read once), as the table's first line says. Exits 1
 # when a target is missed.
 # Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
-# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|dll,
+# minute once built), --repetitions N, --only read|signal|mixed|open|write|close|memory|annotations|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."

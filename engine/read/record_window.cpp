@@ -73,6 +73,19 @@ const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t of
     return file->window.bytes + at;
 }
 
+const unsigned char* edf_window_read_alone(edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    edf_record_window& window = file->window;
+    window.first_record = 0;
+    window.valid_bytes = 0;
+    const int64_t position = file->header_bytes + record * file->record_bytes + offset;
+    if (edf_seek(file->stream, position, SEEK_SET) != 0) return nullptr;
+    unsigned char* bytes = window.bytes + edf_page_lead(window.bytes, position);
+    const auto got = static_cast<int64_t>(std::fread(bytes, 1, static_cast<size_t>(length), file->stream));
+    window.bytes_read += got;
+    return got == length ? bytes : nullptr;
+}
+
 const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length)
 {
     const int64_t at = window_offset(file, record, offset, length);

@@ -28,6 +28,12 @@ bool edf_window_ready(edf_file* file);
 // Null when the stream ends before their last byte. Needs edf_window_ready.
 const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t offset, int64_t length);
 
+// The same bytes read alone into the window's memory, which then holds nothing else (the next
+// edf_window_bytes reads again): for records much larger than what a reader needs of each, where
+// a read of its own costs less than copying the record. Null when the stream ends before their
+// last byte. Needs edf_window_ready; `length` at most a record.
+const unsigned char* edf_window_read_alone(edf_file* file, int64_t record, int64_t offset, int64_t length);
+
 // The same bytes from the window as it stands, without reading; null when it does not hold them.
 const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length);
 

@@ -113,6 +113,23 @@ TYPED_TEST(RecordWindow, BlockSizeAndOrderNeverChangeTheResult)
     }
 }
 
+// Of records far larger than a signal's samples, reading that signal alone reads its own bytes
+// alone (a read each record) instead of copying every record whole; a signal that fills most of
+// each record reads whole records.
+TYPED_TEST(RecordWindow, ASmallSignalOfLargeRecordsReadsItsBytesAlone)
+{
+    const file_builder builder = layout<TypeParam>(quarter_window<TypeParam>());  // records of 64 KiB
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    edf_file* f = edf_open_files[file.handle()];
+    f->window.bytes_read = 0;  // what the open's scan read
+    expect_near(edf_test::read_all(file.handle(), 1, 5), builder.physical_values(2, 0, 70));
+    EXPECT_EQ(f->window.bytes_read, 70 * TypeParam::bytes_per_sample);
+    f->window.bytes_read = 0;
+    expect_near(edf_test::read_all(file.handle(), 0, 1000), builder.physical_values(0, 0, 10 * int64_t{quarter_window<TypeParam>()}));
+    EXPECT_EQ(f->window.bytes_read, 10 * builder.record_bytes());
+}
+
 // Requests of the two signals at records far apart, in an order that moves the window back and
 // forth (a request that starts before the window and ends inside it among them).
 TYPED_TEST(RecordWindow, SignalsFarApartGetTheirOwnValues)

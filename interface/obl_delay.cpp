@@ -120,6 +120,12 @@ void transpose(const int32_t* frames, uint32_t count, uint32_t channels, int32_t
     }
 }
 
+// One frame into its slot of every block (block j at slot + j * depth).
+void storeFrame(const int32_t* frame, uint32_t channels, int32_t* slot, size_t depth)
+{
+    for (uint32_t j = 0; j < channels; ++j, slot += depth) *slot = frame[j];
+}
+
 }  // namespace
 
 // The same without the delayed output, as the interface pushes: the frames go in as runs up to
@@ -131,6 +137,12 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
     const uint32_t depth = depth_;
     int32_t* const blocks = blocks_;
     uint32_t position = position_;
+    if (frameCount == 1) {  // a host that writes frame by frame: no transposition to set up
+        std::memcpy(lastFrame_, frames, size_t{channels} * sizeof(int32_t));
+        storeFrame(lastFrame_, channels, blocks + position, depth);
+        position_ = position + 1 == depth ? 0 : position + 1;
+        return;
+    }
     uint64_t done = 0;
     while (done < frameCount) {
         const uint64_t room = depth - position;
@@ -142,6 +154,12 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
     }
     position_ = position;
     std::memcpy(lastFrame_, frames + (frameCount - 1) * channels, size_t{channels} * sizeof(int32_t));
+}
+
+void OblDelay::pushFrames(const int32_t* frames, uint32_t frameCount)
+{
+    if (channels_ == 0 || depth_ == 0 || frameCount == 0) return;
+    accumulate(frames, frameCount);
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

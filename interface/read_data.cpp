@@ -27,7 +27,7 @@ FileToRead fileToRead(int32_t handle)
 
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double* samples, uint32_t bytes)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     const FileToRead file = fileToRead(handle);
     const int32_t signalCount = file.signalCount;
     if (signalCount <= 0 || signalCount > TQEDF_MAX_SIGNALS) return -2;  // no frame to fill

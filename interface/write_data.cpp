@@ -51,7 +51,7 @@ bool writeRecord()
 
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* samples, uint32_t bytes)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     if (channelCount == 0 || handle != recordingHandle) return notWritten;  // no recording there
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
     // A partial frame is dropped, not kept. One frame, as a host writes at each tick, is

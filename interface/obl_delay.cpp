@@ -137,12 +137,6 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
     const uint32_t depth = depth_;
     int32_t* const blocks = blocks_;
     uint32_t position = position_;
-    if (frameCount == 1) {  // a host that writes frame by frame: no transposition to set up
-        std::memcpy(lastFrame_, frames, size_t{channels} * sizeof(int32_t));
-        storeFrame(lastFrame_, channels, blocks + position, depth);
-        position_ = position + 1 == depth ? 0 : position + 1;
-        return;
-    }
     uint64_t done = 0;
     while (done < frameCount) {
         const uint64_t room = depth - position;
@@ -159,7 +153,11 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
 void OblDelay::pushFrames(const int32_t* frames, uint32_t frameCount)
 {
     if (channels_ == 0 || depth_ == 0 || frameCount == 0) return;
-    accumulate(frames, frameCount);
+    if (frameCount > 1) return accumulate(frames, frameCount);
+    // A host that writes frame by frame: no transposition to set up.
+    std::memcpy(lastFrame_, frames, size_t{channels_} * sizeof(int32_t));
+    storeFrame(lastFrame_, channels_, blocks_ + position_, depth_);
+    position_ = position_ + 1 == depth_ ? 0 : position_ + 1;
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

@@ -250,6 +250,38 @@ TYPED_TEST(Frames, FramesAndReadsOfOneSignalMix)
     EXPECT_EQ(read_frames(h, 6, 240, got), alone);
 }
 
+// Signals in step move as one place under frames; a read of one signal alone parts them, and
+// once reads of the others bring them level again, frames move them as one again. Each signal
+// gets exactly its own values throughout.
+TYPED_TEST(Frames, SignalsInStepPartAndMeetAgain)
+{
+    const file_builder builder = in_step_file<TypeParam>(3, 240, 60);
+    const std::vector<std::vector<double>> alone = read_alone(builder, 3);
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    const int h = file.handle();
+    const edf_file* f = edf_open_files[h];
+    std::vector<std::vector<double>> got(3);
+    auto read_one = [&](int signal, int count) {
+        std::vector<double> buffer(static_cast<size_t>(count));
+        ASSERT_EQ(edf_get_physical_samples(h, signal, count, buffer.data()), count);
+        got[size_t(signal)].insert(got[size_t(signal)].end(), buffer.begin(), buffer.end());
+    };
+    ASSERT_EQ(read_call(h, 3, 100, &got), 100);
+    EXPECT_EQ(f->positions_shared, 1);
+    read_one(1, 50);  // signal 1 goes ahead alone
+    EXPECT_EQ(f->positions_shared, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), k == 1 ? 150 : 100) << k;
+    ASSERT_EQ(read_call(h, 3, 30, &got), 30);
+    EXPECT_EQ(f->positions_shared, 0);
+    read_one(0, 50);
+    read_one(2, 50);  // level again at 180
+    ASSERT_EQ(read_call(h, 3, 7, &got), 7);
+    EXPECT_EQ(f->positions_shared, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), 187) << k;
+    EXPECT_EQ(read_frames(h, 3, 241, got), alone);
+}
+
 // The file is cut inside record 500 after it was opened. Read one second per call, the slowest
 // signals (80 samples a record) pass through three records a call, far ahead of the window,
 // and reach the cut first, at the 167th call: the calls before it give their values, that call

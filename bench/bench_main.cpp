@@ -3,7 +3,7 @@
 //   tqedf_bench [--data DIR] [--json FILE] [--repetitions N] [--only GROUP] [--no-large] [--smoke]
 //               [--quick] [--wine-child EXE]
 //
-// GROUP is read, open, write, close, memory, annotations, edftool, view (edftool view) or dll
+// GROUP is read, signal (the one-signal rows of read alone), mixed, open, write, close, memory, annotations, edftool, view (edftool view) or dll
 // (reading and writing through the DLL under Wine, with --wine-child). --quick runs a subset of the read, write and DLL sweeps with
 // three repetitions, and nothing else. Measures of their own process run in
 // tqedf_bench_child, beside this program; --wine-child names its Windows build, which the
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cache_state.h"
 #include "measures.h"
 #include "report.h"
 
@@ -27,7 +28,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tqedf_bench [--data DIR] [--json FILE] [--repetitions N]\n"
-                 "                   [--only read|mixed|open|write|close|memory|annotations|edftool|view|dll] [--no-large] [--smoke]\n"
+                 "                   [--only read|signal|mixed|open|write|close|memory|annotations|edftool|view|dll] [--no-large] [--smoke]\n"
                  "                   [--quick] [--wine-child EXE]\n");
     return 2;
 }
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     std::vector<bench::result_row> rows;
     auto wanted = [&](const char* group) { return plan.only.empty() || plan.only == group; };
     if (wanted("read")) bench::measure_reads(plan, &rows);
+    if (plan.only == "signal") bench::measure_one_signal(plan, &rows);
     if (wanted("write")) bench::measure_writes(plan, &rows);
     if (wanted("dll")) bench::measure_dll(plan, &rows);
     if (!plan.quick) {
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
 
     bench::run_facts facts;
     facts.repetitions = plan.repetitions;
-    facts.page_cache = "warm (each file is read once before it is timed; the sides take turns)";
+    facts.page_cache = bench::page_cache_state;
     facts.data_directory = plan.data_directory;
     facts.smoke = plan.smoke;
     bench::print_table(rows, facts);

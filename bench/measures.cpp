@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "biosig_read.h"
+#include "cache_state.h"
 #include "engine/records.h"
 #include "library_read.h"
 #include "child_process.h"
@@ -212,11 +213,13 @@ std::string recording_file(const bench_plan& plan, const recording_spec& spec)
     std::replace(name.begin(), name.end(), ' ', '_');
     std::replace(name.begin(), name.end(), '+', 'p');
     const std::string path = plan.data_directory + "/" + name + (spec.bdf ? ".bdf" : ".edf");
-    if (has_recording_size(path, spec)) return path;
-    std::printf("generating %s (%s) through the library\n", path.c_str(), size_text(spec.file_bytes()).c_str());
-    std::fflush(stdout);
-    const frame_pattern pattern(spec);
-    return write_with_library(path, spec, pattern) ? path : std::string();
+    if (!has_recording_size(path, spec)) {
+        std::printf("generating %s (%s) through the library\n", path.c_str(), size_text(spec.file_bytes()).c_str());
+        std::fflush(stdout);
+        const frame_pattern pattern(spec);
+        if (!write_with_library(path, spec, pattern)) return std::string();
+    }
+    return settle_in_page_cache(path) ? path : std::string();
 }
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows)

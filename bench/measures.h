@@ -15,7 +15,8 @@ struct bench_plan {
     bool smoke = false;       // tiny recordings, one repetition: checks the harness, times nothing
     bool large = true;        // the 5 GB memory measure
     bool quick = false;       // a subset of the sweeps, fewer repetitions: under a minute
-    std::string only;         // one group: read, mixed, open, write, close, memory, annotations, dll; empty for all
+    std::string only;         // one group: read, signal, mixed, open, write, close, memory, annotations, dll; empty
+                              // for all (signal: the one-signal rows alone, which read also runs)
     std::string wine_child;   // the Windows build of tqedf_bench_child; empty: no measures under Wine
 
     recording_spec edf() const;
@@ -38,7 +39,7 @@ struct bench_plan {
 // least read_target; the one-signal read, writing and the DLL under Wine as named.
 constexpr double read_target = 1.0;
 constexpr double read_floor = 0.9;
-constexpr double one_signal_target = 0.8;
+constexpr double one_signal_target = 0.9;
 constexpr double write_target = 0.9;
 constexpr double dll_target = 0.8;
 constexpr const char* read_library_name =
@@ -51,7 +52,8 @@ constexpr const char* plain_write_name =
     "per data record, fdatasync once a second and at the end";
 
 // The path of the generated file for `spec` in the data directory, made (through the library)
-// when it is missing or has the wrong size. Empty when it cannot be made.
+// when it is missing or has the wrong size, and settled in the page cache (cache_state.h). Empty
+// when it cannot be made.
 std::string recording_file(const bench_plan& plan, const recording_spec& spec);
 
 void measure_reads(const bench_plan& plan, std::vector<result_row>* rows);

@@ -134,13 +134,13 @@ double engine_signal_read(const std::string& path, int signal, int per_call, dou
     return ok ? seconds : -1;
 }
 
-result_row one_signal_row(const bench_plan& plan, bool bdf)
+result_row one_signal_row(const bench_plan& plan, bool bdf, uint32_t channels)
 {
     constexpr int signal = 5;
     constexpr int per_call = 8192;  // what edftool reads per call
-    const recording_spec spec = plan.sweep(bdf, 16);
+    const recording_spec spec = plan.sweep(bdf, channels);
     const std::string path = recording_file(plan, spec);
-    const std::string what = "one signal of 16, " + family(bdf) + ", 8192 samples per call";
+    const std::string what = "one signal of " + std::to_string(channels) + ", " + family(bdf) + ", 8192 samples per call";
     opened_recording opened;
     file_layout layout;
     const bool ready = !path.empty() && library_open(path, &opened) && read_layout(path, &layout);
@@ -209,8 +209,13 @@ void measure_read_sweep(const bench_plan& plan, std::vector<result_row>* rows)
 
 void measure_one_signal(const bench_plan& plan, std::vector<result_row>* rows)
 {
-    rows->push_back(one_signal_row(plan, false));
-    if (!plan.quick) rows->push_back(one_signal_row(plan, true));
+    if (plan.quick) {
+        rows->push_back(one_signal_row(plan, false, 16));
+        return;
+    }
+    for (const bool bdf : {false, true}) {
+        for (const uint32_t channels : {16u, 128u, most_channels}) rows->push_back(one_signal_row(plan, bdf, channels));
+    }
 }
 
 void measure_writes(const bench_plan& plan, std::vector<result_row>* rows)

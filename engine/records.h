@@ -33,8 +33,9 @@ struct edf_signal {
     int32_t digital_max;
     char prefiltering[81];
     int32_t samples_per_record;
-    int64_t read_position;     // next sample to return, counted from the start of the file; beside
-                               // samples_per_record, so that reading frames finds both in one line
+    int64_t own_position;      // next sample to return, counted from the start of the file, while
+                               // the file's positions are apart: read and move it through
+                               // engine/read/read_positions.h, never directly
     double value_offset;       // physical_max / value_scale - digital_max
     int32_t record_position;   // byte offset of the signal's samples within a data record
     double value_scale;        // (physical_max - physical_min) / (digital_max - digital_min)
@@ -47,8 +48,11 @@ struct edf_record_spans;  // engine/read/record_spans.cpp
 // signal (and to the annotation scan) from memory; see engine/read/record_window.h. Signals not
 // in step whose records lie beyond it read through its spans (engine/read/record_spans.h).
 struct edf_record_window {
-    unsigned char* bytes;      // room for capacity_records records; null until first used
-    int64_t first_record;      // the record at bytes[0]
+    unsigned char* bytes;      // room for capacity_records records and a page; null until first used
+    int64_t first_record;      // the record at bytes[lead]
+    int32_t lead;              // where the records start in `bytes`: at the place in a memory page that
+                               // their file offset has in a page of the file, since the kernel's
+                               // copy out of the page cache is several times slower otherwise
     int64_t valid_bytes;       // bytes the last fill read: short where the stream ended early
     int32_t capacity_records;
     edf_record_spans* spans;   // null until first used
@@ -110,6 +114,10 @@ struct edf_file {
     edf_record_window window;  // reading: freed with the record
     edf_frame_signals* frame_signals;  // reading: the ordinary signals as decoding frames needs them,
                                        // made on the first read of frames; freed with the record
+    int32_t positions_shared;  // reading: 1 while the ordinary signals stand in step (one layout, one
+                               // position), which frames then move as one (engine/read/read_positions.h):
+    int32_t shared_in_record;  // the place of every ordinary signal's next sample in its data record
+    int64_t shared_record;     // and that record
     edf_file_identity identity;  // taken from the stream at the open; "already open" compares it
     unsigned char* record_buffer;  // writing: the data record being put together (record_bytes),
                                    // taken with the header; freed with the record

@@ -4,6 +4,7 @@
 // blocks taking the signals in turn, all at once into frames, and as the host's interleaved frames; the
 // annotations of each mode against a reading of the annotation signals apart from the engine
 // (reference_annotations.h), and the exports against the engine. A disagreement is a finding. Also linked without libFuzzer (replay_main.cpp) to rerun kept inputs under ctest.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -129,7 +130,7 @@ void read_in_turn(int handle, const reference& ref, int block)
 
 // Every signal at once into frames, `block` frames a call (edf_get_physical_frames, as
 // tqEdfReadNextData reads): each signal fills its own places, as many as it has left, and no
-// other; the result is what signal 0 gave.
+// other; the result is the most that any signal gave.
 void read_frames(int handle, const reference& ref, int block)
 {
     const size_t width = ref.signals.size();
@@ -148,7 +149,8 @@ void read_frames(int handle, const reference& ref, int block)
         }
         if (!any) break;
         const int n = edf_get_physical_frames(handle, block, frames.data(), static_cast<int>(width));
-        FUZZ_EXPECT(n == static_cast<int>(expected[0]), "frames gave %d of %zu", n, expected[0]);
+        const size_t most = *std::max_element(expected.begin(), expected.end());
+        FUZZ_EXPECT(n == static_cast<int>(most), "frames gave %d of %zu", n, most);
         for (size_t j = 0; j < frames.size(); ++j) {
             const size_t k = j % width, frame = j / width;
             const double want = frame < expected[k] ? ref.signals[k][done[k] + frame] : untouched;
@@ -294,10 +296,11 @@ void read_through_exports(const std::string& path, const engine_open& engine, co
             break;
         }
         bool any = false;
+        size_t most = 0;
         for (size_t k = 0; k < count; ++k) {
             const size_t left = ref.signals[k].size() - done[k];
             const size_t expected = left < static_cast<size_t>(block) ? left : static_cast<size_t>(block);
-            if (k == 0) FUZZ_EXPECT(n == static_cast<int32_t>(expected), "call %d gave %d frames, not %zu", call, n, expected);
+            most = std::max(most, expected);
             for (size_t f = 0; f < static_cast<size_t>(block); ++f) {
                 const double want = f < expected ? ref.signals[k][done[k] + f] : untouched;
                 FUZZ_EXPECT(same_values(&frames[f * count + k], &want, 1), "call %d: signal %zu in frame %zu", call,
@@ -306,6 +309,7 @@ void read_through_exports(const std::string& path, const engine_open& engine, co
             done[k] += expected;
             any = any || expected > 0;
         }
+        FUZZ_EXPECT(n == static_cast<int32_t>(most), "call %d gave %d frames, not %zu", call, n, most);
         if (!any) break;
     }
     FUZZ_EXPECT(tqEdfReadNextData(handle, frames.data(), static_cast<uint32_t>(frame_bytes) - 1) == -2 || count == 0,

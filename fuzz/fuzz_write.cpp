@@ -558,11 +558,11 @@ void read_back_samples(const recording& r, int handle, const std::vector<signal_
         any = false;
         for (double& value : frames) value = untouched;
         const int32_t n = tqEdfReadNextData(handle, frames.data(), bytes);
+        int64_t most = 0;  // the result: what the signal that gave the most gave
         for (size_t k = 0; k < count; ++k) {
             const int64_t left = int64_t{plans[k].samples} * records - done[k];
             const int64_t expected = left < block ? left : block;
-            if (k == 0) FUZZ_EXPECT(n == expected, "%s: %d frames read, not %lld", r.path.c_str(), n,
-                                    static_cast<long long>(expected));
+            if (expected > most) most = expected;
             for (int64_t f = 0; f < block; ++f) {
                 const double value = frames[static_cast<size_t>(f) * count + k];
                 if (f < expected) {
@@ -575,6 +575,7 @@ void read_back_samples(const recording& r, int handle, const std::vector<signal_
             done[k] += expected;
             any = any || expected > 0;
         }
+        FUZZ_EXPECT(n == most, "%s: %d frames read, not %lld", r.path.c_str(), n, static_cast<long long>(most));
     }
 }
 

@@ -210,10 +210,10 @@ TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, resolution) == 8, "resolution at
 /*
  * Threads. Every export holds one process-wide lock for the whole call: calls from any number
  * of threads run one at a time and cannot corrupt the library's state. The library keeps one
- * file current on each side all the same: tqEdfReadNextData reads the file tqEdfOpenRead opened
- * last, and the writing exports serve the recording tqEdfOpenWrite created last. One thread may
- * thus record while another reads a different file; two threads cannot each read with
- * tqEdfReadNextData, nor each record, at the same time. tqEdfOpenWrite does not return the new
+ * recording current all the same: the writing exports serve the recording tqEdfOpenWrite
+ * created last. One thread may thus record while others read, each its own file through its
+ * own handle (tqEdfReadNextData reads the file its handle names); two threads cannot each record
+ * at the same time, and two that read one file share its place. tqEdfOpenWrite does not return the new
  * handle (it is the lowest free one at the time of the call): a host that opens files from
  * several threads orders those opens so that it knows its recording's handle.
  */
@@ -224,8 +224,9 @@ TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, resolution) == 8, "resolution at
  *   general  at least TQEDF_GENERAL_BYTES bytes; receives the general part of edf_header.
  *   signals  TQEDF_SIGNAL_BUFFER_BYTES (512 x 224) bytes, whatever the file: receives one
  *            edf_signal_info per ordinary signal, signal_count x TQEDF_SIGNAL_INFO_BYTES of it.
- * Returns the handle (0..63); tqEdfReadNextData reads this file from now on. Returns -1 when
- * the file cannot be opened (missing, not a regular file, already open, all 64 handles in use)
+ * Returns the handle (0..63), which tqEdfReadNextData takes; a placeholder handle reads this
+ * file from now on. Returns -1 when the file cannot be opened (missing, not a regular file,
+ * already open, all 64 handles in use)
  * or is not a file this library reads (a broken header or annotation list, an EDF+D or BDF+D
  * file, more than 512 signals, no data record); the buffers are then left untouched and the
  * file read before stays current.
@@ -233,16 +234,22 @@ TQEDF_STATIC_ASSERT(offsetof(ChannelDescriptor, resolution) == 8, "resolution at
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char *path, void *general, void *signals);
 
 /*
- * Reads the next frames of the file last opened by tqEdfOpenRead: one physical value per
- * ordinary signal per frame, interleaved in signal order, as many whole frames as `bytes` holds.
- * Each signal gives up to that many values and moves on by as many; with signals of different
- * rates the values of one frame therefore come from different moments, and a signal that has
- * run out leaves its places as they were.
- * Returns the frames delivered for the first signal (0 at the end, the buffer then untouched),
- * -1 when that file has been closed or can no longer be read (it was shortened after it was
- * opened: no signal then moves on, and the buffer may hold part of the values), -2 when the
- * buffer holds no whole frame or no file with ordinary signals was opened. The handle argument
- * is not consulted.
+ * Reads the next frames of a file opened by tqEdfOpenRead: one physical value per ordinary
+ * signal per frame, interleaved in signal order, as many whole frames as `bytes` holds.
+ *   handle  the file's handle: each file open for reading keeps its own place, so that a host
+ *           can read several files in turn. Any other value (a placeholder, a closed file's
+ *           handle, the recording's) reads the file tqEdfOpenRead opened last.
+ * A frame is signal_count doubles of the file read (its own signal_count, from its
+ * tqEdfOpenRead). Each signal gives up to as many values as there are frames and moves on by as
+ * many; with signals of different rates the values of one frame therefore come from different
+ * moments, and a signal that has run out leaves its places as they were. Which places are new:
+ * signal k gives the smaller of the frames and what it has left, and holds sample_total values
+ * in all (samples_per_record x the records), so that a signal with more samples per record than
+ * the first goes on after the first has ended, and one with fewer ends first.
+ * Returns the largest number of values that any signal gave (0 once no signal has any left, the
+ * buffer then untouched), -1 when that file has been closed or can no longer be read (it was
+ * shortened after it was opened: no signal then moves on, and the buffer may hold part of the
+ * values), -2 when the buffer holds no whole frame or no file with ordinary signals was opened.
  */
 TQEDF_API int32_t TQEDF_CALL tqEdfReadNextData(int32_t handle, double *samples, uint32_t bytes);
 

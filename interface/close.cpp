@@ -8,7 +8,7 @@
 
 TQEDF_API int32_t TQEDF_CALL tqEdfClose(int32_t handle)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     if (edf_file_at(handle) == nullptr) return 0;  // nothing to end
     // Only the recording's own handle ends the recording; closing a reader leaves it running.
     if (channelCount != 0 && handle == recordingHandle) channelCount = 0;

@@ -2,7 +2,7 @@
 
 // All of it is zero when the library is loaded; frameDelay is constructed empty then and
 // destroyed when the library is unloaded. Nothing else happens at load or unload.
-std::mutex exportLock;
+ExportLock exportLock;
 edf_header readHeader;
 ChannelDescriptor channelTable[channelTableSize];
 uint32_t channelCount;

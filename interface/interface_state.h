@@ -6,13 +6,14 @@
 #include <memory>
 #include <mutex>
 
+#include "interface/export_lock.h"
 #include "interface/obl_delay.h"
 #include "tqedf.h"
 
 constexpr uint32_t channelTableSize = 512;
 
 // Every export holds it for the whole call: calls from several threads run one at a time.
-extern std::mutex exportLock;
+extern ExportLock exportLock;
 
 // Written by tqEdfOpenRead; tqEdfReadNextData reads the file it names.
 extern edf_header readHeader;

@@ -120,6 +120,12 @@ void transpose(const int32_t* frames, uint32_t count, uint32_t channels, int32_t
     }
 }
 
+// One frame into its slot of every block (block j at slot + j * depth).
+void storeFrame(const int32_t* frame, uint32_t channels, int32_t* slot, size_t depth)
+{
+    for (uint32_t j = 0; j < channels; ++j, slot += depth) *slot = frame[j];
+}
+
 }  // namespace
 
 // The same without the delayed output, as the interface pushes: the frames go in as runs up to
@@ -142,6 +148,16 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
     }
     position_ = position;
     std::memcpy(lastFrame_, frames + (frameCount - 1) * channels, size_t{channels} * sizeof(int32_t));
+}
+
+void OblDelay::pushFrames(const int32_t* frames, uint32_t frameCount)
+{
+    if (channels_ == 0 || depth_ == 0 || frameCount == 0) return;
+    if (frameCount > 1) return accumulate(frames, frameCount);
+    // A host that writes frame by frame: no transposition to set up.
+    std::memcpy(lastFrame_, frames, size_t{channels_} * sizeof(int32_t));
+    storeFrame(lastFrame_, channels_, blocks_ + position_, depth_);
+    position_ = position_ + 1 == depth_ ? 0 : position_ + 1;
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

@@ -24,6 +24,10 @@ public:
     // Does nothing while the line has no channel or a depth of 0.
     void push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCount);
 
+    // The same without the delayed output, for `frameCount` whole frames: what tqEdfWriteData
+    // pushes, without working the count out of a byte size again.
+    void pushFrames(const int32_t* frames, uint32_t frameCount);
+
     // The first of channel `channel`'s `depth` values; null before the first resize and for a
     // channel the line does not have.
     const int32_t* channelBlock(int32_t channel) const;

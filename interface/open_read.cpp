@@ -18,7 +18,7 @@ struct FreeDeleter {
 
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenRead(const char* path, void* general, void* signals)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     if (path == nullptr || general == nullptr || signals == nullptr) return -1;
     // On the heap: 115 kB is too much for the stack of a host's worker thread.
     std::unique_ptr<edf_header, FreeDeleter> opened(

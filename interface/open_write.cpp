@@ -127,7 +127,7 @@ bool configureFile(int handle, const ChannelDescriptor* channels, uint32_t count
 TQEDF_API int32_t TQEDF_CALL tqEdfOpenWrite(const char* path, int32_t bdf24, uint32_t count,
                                             const ChannelDescriptor* channels)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     if (path == nullptr || channels == nullptr) return setupRefused;
     if (count == 0 || count > channelTableSize) return setupRefused;
     const RecorderFamily& family = recorderFamily(bdf24);

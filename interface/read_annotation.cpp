@@ -29,7 +29,7 @@ int64_t durationTicks(const char* text)
 TQEDF_API int32_t TQEDF_CALL tqEdfReadAnnotation(int32_t handle, int32_t index, double* onset,
                                                  double* duration, char* text, uint32_t capacity)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     edf_annotation annotation;
     if (edf_fetch_annotation(handle, index, &annotation) != 0) return -2;
 

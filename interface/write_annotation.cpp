@@ -28,7 +28,7 @@ bool toQueueUnits(double seconds, int64_t* units)
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteAnnotation(int32_t handle, double onset, double duration,
                                                   const char* text)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     int64_t onsetUnits = 0;
     int64_t durationUnits = 0;
     if (text == nullptr) return refused;

@@ -51,10 +51,12 @@ bool writeRecord()
 
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* samples, uint32_t bytes)
 {
-    const std::lock_guard<std::mutex> serialised(exportLock);
+    const std::lock_guard<ExportLock> serialised(exportLock);
     if (channelCount == 0 || handle != recordingHandle) return notWritten;  // no recording there
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
-    const uint32_t frames = bytes / frameBytes;  // a partial frame is dropped, not kept
+    // A partial frame is dropped, not kept. One frame, as a host writes at each tick, is
+    // told apart without a division.
+    const uint32_t frames = bytes < 2 * uint64_t{frameBytes} ? uint32_t{bytes >= frameBytes} : bytes / frameBytes;
     if (frames > 0 && samples == nullptr) return notWritten;
     // The frames go in as runs that end where the blocks are complete (the position wraps to
     // 0 only there), which is the same as pushing them one at a time. A record that fails is
@@ -64,7 +66,7 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* sampl
     while (f < frames) {
         const uint32_t room = frameDelay.depth() - frameDelay.position();
         const uint32_t run = frames - f < room ? frames - f : room;
-        frameDelay.push(samples + size_t{f} * channelCount, nullptr, run * frameBytes);
+        frameDelay.pushFrames(samples + size_t{f} * channelCount, run);
         f += run;
         if (frameDelay.position() == 0 && !writeRecord()) complete = false;
     }

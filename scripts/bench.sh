@@ -6,9 +6,11 @@
 # build/bench-windows (run under Wine through the 32-bit DLL, its plain loops built for i686 the
 # same way), keeps the generated recordings in build/bench-data (about 2 GB; the 5 GB one of
 # the memory measure is made and deleted on the spot), prints the table and writes it as JSON to
-# build/bench/results.json. Exits 1 when a target is missed.
+# build/bench/results.json. Every file a measure reads is first brought into the same page cache
+# state (synced, evicted with posix_fadvise, read once), as the table's first line says. Exits 1
+# when a target is missed.
 # Arguments go to tqedf_bench: --quick (a subset of the read, write and DLL measures, under a
-# minute once built), --repetitions N, --only read|mixed|open|write|close|memory|annotations|edftool|view|dll,
+# minute once built), --repetitions N, --only read|signal|mixed|open|write|close|memory|annotations|edftool|view|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 # scripts/bench.sh --python [ARGS] measures the Python package instead (bench/python_read.py,
 # its arguments: --hours, --files, --repetitions...).

@@ -3,7 +3,7 @@
 // frame instead of one. Built with a target attribute (the rest of the library stays at the
 // build's baseline) and used only where the processor has AVX2. Addition and multiplication
 // stay separate instructions (AVX2 brings no fused multiply-add), so the values equal the
-// portable loops' bit for bit; partial groups are left to those loops.
+// portable loops' bit for bit; the runs' last samples are left to those loops.
 #include "engine/format/sample_codec.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -72,6 +72,46 @@ EDF_AVX2 void avx2_run(const unsigned char* in, int64_t count, int sample_bytes,
     run_of<2>(in, count, offset, scale, out, stride);
 }
 
+// One sample as a 32-bit integer, reading exactly its 2 or 3 bytes.
+template <int Bytes>
+inline int32_t sample_at(const unsigned char* in)
+{
+    if (Bytes == 2) {
+        int16_t d;
+        std::memcpy(&d, in, sizeof d);
+        return d;
+    }
+    uint16_t low;
+    std::memcpy(&low, in, sizeof low);
+    const uint32_t bits = static_cast<uint32_t>(low) | (static_cast<uint32_t>(in[2]) << 16);
+    return static_cast<int32_t>(bits << 8) >> 8;  // arithmetic shift: sign of bit 23
+}
+
+// One to three frames (a host that reads frame by frame): the samples of four signals load one
+// by one into a register and are converted and stored together.
+template <int Bytes>
+EDF_AVX2 void few_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                         double* out)
+{
+    const int groups = signals.count / 4 * 4;
+    const int32_t* at = signals.record_positions;
+    for (int64_t i = 0; i < count; ++i) {
+        double* frame = out + size_t(i) * size_t(signals.count);
+        const unsigned char* samples = record + (first + i) * Bytes;
+        int k = 0;
+        for (; k < groups; k += 4) {
+            const __m128i digital = _mm_setr_epi32(sample_at<Bytes>(samples + at[k]), sample_at<Bytes>(samples + at[k + 1]),
+                                                   sample_at<Bytes>(samples + at[k + 2]),
+                                                   sample_at<Bytes>(samples + at[k + 3]));
+            _mm256_storeu_pd(frame + k, physical(digital, _mm256_loadu_pd(signals.offsets + k),
+                                                 _mm256_loadu_pd(signals.scales + k)));
+        }
+        for (; k < signals.count; ++k) {
+            frame[k] = (sample_at<Bytes>(samples + at[k]) + signals.offsets[k]) * signals.scales[k];
+        }
+    }
+}
+
 // Four frames of four signals at a time: the samples of each signal load side by side, a 4 x 4
 // transposition turns them into four frames of the four signals, each converted and stored with
 // one 256-bit store. Frame after frame, so that the stores run through the host's buffer in
@@ -84,7 +124,7 @@ EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& si
     const int groups = signals.count / 4 * 4;
     const auto width = static_cast<size_t>(signals.count);
     const int32_t* at = signals.record_positions;
-    if (count < 4) return edf_portable_decoder().frames(record, signals, first, count, Bytes, out);
+    if (count < 4) return few_frames<Bytes>(record, signals, first, count, out);
     if (groups == 0) {  // one to three signals: each on its own
         for (int k = 0; k < signals.count; ++k) {
             run_of<Bytes>(record + at[k] + first * Bytes, count, signals.offsets[k], signals.scales[k], out + k, width);
@@ -115,7 +155,7 @@ EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& si
     for (int k = groups; k < signals.count; ++k) {
         run_of<Bytes>(record + at[k] + first * Bytes, i, signals.offsets[k], signals.scales[k], out + k, width);
     }
-    if (i < count) edf_portable_decoder().frames(record, signals, first + i, count - i, Bytes, out + size_t(i) * width);
+    if (i < count) few_frames<Bytes>(record, signals, first + i, count - i, out + size_t(i) * width);
 }
 
 EDF_AVX2 void avx2_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,

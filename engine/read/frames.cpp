@@ -6,6 +6,7 @@
 #include "engine/format/sample_codec.h"
 #include "engine/format/sample_format.h"
 #include "engine/handle_table.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/record_spans.h"
 #include "engine/read/record_window.h"
 
@@ -38,46 +39,35 @@ const edf_frame_signals* frame_signals(edf_file* file, int signals)
 
 edf_signal& public_signal(edf_file* file, int k) { return file->signals[file->data_signals[k]]; }
 
-// Never below 0: read_position never passes the signal's end.
-int64_t samples_left(const edf_file* file, const edf_signal& s)
-{
-    return int64_t{s.samples_per_record} * file->record_count - s.read_position;
-}
-
-// Every signal at the same sample of the same record layout: the frames of each record are
-// decoded together, record after record.
-bool in_step(edf_file* file, int signals)
-{
-    const edf_signal& first = public_signal(file, 0);
-    for (int k = 1; k < signals; ++k) {
-        const edf_signal& s = public_signal(file, k);
-        if (s.samples_per_record != first.samples_per_record || s.read_position != first.read_position) return false;
-    }
-    return true;
-}
-
-// `want` frames of signals in step, from the first signal's position on.
-bool read_in_step(edf_file* file, const edf_frame_signals& table, int64_t want, double* out)
+// Up to `count` frames of signals that share their place, from that place on, which moves by
+// as many. The number of frames, or -1 when the stream ends before them (the place stays).
+int read_in_step(edf_file* file, const edf_frame_signals& table, int64_t count, double* out)
 {
     const edf_sample_decoder& decoder = edf_decoder();
     const int b = edf_bytes_per_sample(*file);
-    const edf_signal& first = public_signal(file, 0);
-    const int64_t per_record = first.samples_per_record;
+    const int64_t per_record = public_signal(file, 0).samples_per_record;
     const int64_t last_position = table.record_positions[table.count - 1];  // signals lie in file order
-    int64_t record = first.read_position / per_record;
-    int64_t in_record = first.read_position - record * per_record;
+    int64_t record = file->shared_record;
+    int64_t in_record = file->shared_in_record;
+    int64_t want = (file->record_count - record) * per_record - in_record;
+    if (want > count) want = count;
     for (int64_t done = 0; done < want;) {
         int64_t run = per_record - in_record;
         if (run > want - done) run = want - done;
         // The run's frames need the record from its start to the last signal's last sample.
         const unsigned char* bytes = edf_window_bytes(file, record, 0, last_position + (in_record + run) * b);
-        if (bytes == nullptr) return false;
+        if (bytes == nullptr) return -1;
         decoder.frames(bytes, table, in_record, run, b, out + size_t(done) * size_t(table.count));
         done += run;
-        in_record = 0;
-        ++record;
+        in_record += run;
+        if (in_record == per_record) {
+            in_record = 0;
+            ++record;
+        }
     }
-    return true;
+    file->shared_record = record;
+    file->shared_in_record = static_cast<int32_t>(in_record);
+    return static_cast<int>(want);
 }
 
 // One signal's share of a request whose signals are not in step.
@@ -150,6 +140,27 @@ bool read_each(edf_file* file, int signals, share* parts, double* buffer)
     }
 }
 
+// Signals that do not stand in step, each from its own position: the most values any gave.
+int read_apart(edf_file* file, int count, double* buffer, int signals)
+{
+    share parts[edf_max_signals];
+    for (int k = 0; k < signals; ++k) {
+        const edf_signal& s = public_signal(file, k);
+        const int64_t position = edf_read_position(file, k);
+        int64_t want = int64_t{s.samples_per_record} * file->record_count - position;  // never below 0
+        if (want > count) want = count;
+        const int64_t record = position / s.samples_per_record;
+        parts[k] = share{want, 0, record, position - record * s.samples_per_record};
+    }
+    if (!read_each(file, signals, parts, buffer)) return -1;
+    int64_t most = 0;
+    for (int k = 0; k < signals; ++k) {  // positions stay on failure
+        edf_set_read_position(file, k, edf_read_position(file, k) + parts[k].want);
+        if (parts[k].want > most) most = parts[k].want;
+    }
+    return static_cast<int>(most);
+}
+
 }  // namespace
 
 int edf_get_physical_frames(int handle, int count, double* buffer, int signals)
@@ -160,24 +171,12 @@ int edf_get_physical_frames(int handle, int count, double* buffer, int signals)
     if (count < 0) return -1;
     if (count == 0) return 0;
     if (buffer == nullptr) return -1;
-    if (in_step(file, signals)) {
-        int64_t want = samples_left(file, public_signal(file, 0));
-        if (want > count) want = count;
-        if (want == 0) return 0;
+    if (!edf_window_ready(file)) return -1;
+    // Signals in step move as one, whatever their number: a call of one frame costs little more
+    // than the frame.
+    if (edf_share_positions(file)) {
         const edf_frame_signals* table = frame_signals(file, signals);
-        if (table == nullptr || !edf_window_ready(file) || !read_in_step(file, *table, want, buffer)) return -1;
-        for (int k = 0; k < signals; ++k) public_signal(file, k).read_position += want;
-        return static_cast<int>(want);
+        return table == nullptr ? -1 : read_in_step(file, *table, count, buffer);
     }
-    share parts[edf_max_signals];
-    for (int k = 0; k < signals; ++k) {
-        const edf_signal& s = public_signal(file, k);
-        int64_t want = samples_left(file, s);
-        if (want > count) want = count;
-        const int64_t record = s.read_position / s.samples_per_record;
-        parts[k] = share{want, 0, record, s.read_position - record * s.samples_per_record};
-    }
-    if (!edf_window_ready(file) || !read_each(file, signals, parts, buffer)) return -1;
-    for (int k = 0; k < signals; ++k) public_signal(file, k).read_position += parts[k].want;  // positions stay on failure
-    return static_cast<int>(parts[0].want);
+    return read_apart(file, count, buffer, signals);
 }

@@ -6,8 +6,9 @@
 // number of ordinary signals (any other number is refused). Each signal gives what it has left,
 // up to `count`, and moves on by as many; a signal with nothing left stores nothing.
 //
-// Returns the number of values of signal 0 (0 at its end), or -1 for a bad handle, a writer
-// handle, the wrong `signals`, a negative count, a null buffer, no memory for the record
+// Returns the largest number of values any signal gave, 0 once no signal has any left (each
+// signal's own count is the smaller of `count` and what it had left), or -1 for a bad handle, a
+// writer handle, the wrong `signals`, a negative count, a null buffer, no memory for the record
 // window or its spans, or a stream that ends before a value asked for (the file shrank after it
 // was opened): then no signal moves on, and the frames may hold some of the values.
 //

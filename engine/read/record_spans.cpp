@@ -13,7 +13,8 @@ struct edf_record_spans {
     uint64_t clock;                 // counts uses
     uint64_t request_start;         // the clock when the current request began
     uint8_t last_span[edf_max_signals];  // the span each public signal last read from
-    unsigned char bytes[edf_span_count][edf_span_size];
+    int32_t lead[edf_span_count];   // where the bytes held start in bytes[i] (edf_page_lead)
+    unsigned char bytes[edf_span_count][edf_span_size + edf_window_page];
 };
 
 namespace {
@@ -38,7 +39,7 @@ const unsigned char* use(edf_record_spans& spans, int i, int signal, int64_t at)
 {
     spans.last_use[i] = ++spans.clock;
     spans.last_span[signal] = static_cast<uint8_t>(i);
-    return spans.bytes[i] + (at - spans.start[i]);
+    return spans.bytes[i] + spans.lead[i] + (at - spans.start[i]);
 }
 
 // The span that a signal needing the bytes at `at` reads into: the one it read from last once it
@@ -65,6 +66,7 @@ bool spans_ready(edf_file* file)
         spans->start[i] = 0;
         spans->valid[i] = 0;
         spans->last_use[i] = 0;
+        spans->lead[i] = 0;
     }
     spans->clock = 0;
     spans->request_start = 0;
@@ -80,7 +82,9 @@ void fill(edf_file* file, int i, int64_t start, int64_t length)
     spans.start[i] = start;
     spans.valid[i] = 0;
     if (edf_seek(file->stream, start, SEEK_SET) != 0) return;
-    spans.valid[i] = static_cast<int64_t>(std::fread(spans.bytes[i], 1, static_cast<size_t>(length), file->stream));
+    spans.lead[i] = edf_page_lead(spans.bytes[i], start);
+    spans.valid[i] = static_cast<int64_t>(
+        std::fread(spans.bytes[i] + spans.lead[i], 1, static_cast<size_t>(length), file->stream));
     file->window.bytes_read += spans.valid[i];
 }
 

@@ -6,7 +6,8 @@
 // window's budget, each filled by one read with the whole records from a signal's record on (or,
 // in records larger than a span, the bytes from its next sample on). Each group of signals in
 // step then streams through the file in a span of its own, and the memory stays at the budget
-// whatever the file, the drift or the number of signals.
+// (and a page a span, so that each read lands at its file offset's place in a page) whatever the
+// file, the drift or the number of signals.
 #pragma once
 
 #include <cstdint>

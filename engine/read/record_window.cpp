@@ -1,5 +1,6 @@
 #include "engine/read/record_window.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,8 +15,9 @@ int64_t window_offset(const edf_file* file, int64_t record, int64_t offset, int6
     const edf_record_window& window = file->window;
     if (record < window.first_record) return -1;
     const int64_t at = (record - window.first_record) * file->record_bytes + offset;
-    return at + length <= window.valid_bytes ? at : -1;
+    return at + length <= window.valid_bytes ? window.lead + at : -1;
 }
+
 
 // A short read (the file shrank after it was opened) keeps what it got: the records before the
 // end stay readable, as they would be read straight from the stream.
@@ -29,12 +31,19 @@ void fill(edf_file* file, int64_t record)
     if (records <= 0) return;
     const int64_t position = file->header_bytes + record * file->record_bytes;
     if (edf_seek(file->stream, position, SEEK_SET) != 0) return;
+    window.lead = edf_page_lead(window.bytes, position);
     const size_t bytes = static_cast<size_t>(records * file->record_bytes);
-    window.valid_bytes = static_cast<int64_t>(std::fread(window.bytes, 1, bytes, file->stream));
+    window.valid_bytes = static_cast<int64_t>(std::fread(window.bytes + window.lead, 1, bytes, file->stream));
     window.bytes_read += window.valid_bytes;
 }
 
 }  // namespace
+
+int32_t edf_page_lead(const unsigned char* bytes, int64_t position)
+{
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(bytes));
+    return static_cast<int32_t>((static_cast<uint64_t>(position) - address) % edf_window_page);
+}
 
 bool edf_window_ready(edf_file* file)
 {
@@ -43,10 +52,11 @@ bool edf_window_ready(edf_file* file)
     int64_t capacity = edf_window_budget / file->record_bytes;
     if (capacity < 1) capacity = 1;
     if (capacity > file->record_count) capacity = file->record_count;
-    auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity * file->record_bytes)));
+    auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity * file->record_bytes + edf_window_page)));
     if (bytes == nullptr) return false;
     file->window.bytes = bytes;
     file->window.first_record = 0;
+    file->window.lead = 0;
     file->window.valid_bytes = 0;
     file->window.capacity_records = static_cast<int32_t>(capacity);
     return true;
@@ -61,6 +71,19 @@ const unsigned char* edf_window_bytes(edf_file* file, int64_t record, int64_t of
         if (at < 0) return nullptr;
     }
     return file->window.bytes + at;
+}
+
+const unsigned char* edf_window_read_alone(edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    edf_record_window& window = file->window;
+    window.first_record = 0;
+    window.valid_bytes = 0;
+    const int64_t position = file->header_bytes + record * file->record_bytes + offset;
+    if (edf_seek(file->stream, position, SEEK_SET) != 0) return nullptr;
+    unsigned char* bytes = window.bytes + edf_page_lead(window.bytes, position);
+    const auto got = static_cast<int64_t>(std::fread(bytes, 1, static_cast<size_t>(length), file->stream));
+    window.bytes_read += got;
+    return got == length ? bytes : nullptr;
 }
 
 const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length)

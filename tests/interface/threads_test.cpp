@@ -126,7 +126,7 @@ TEST(Threads, OneThreadRecordsWhileAnotherReads)
 }
 
 // Opens and closes from several threads at once: each open gets a handle of its own, and what
-// is fetched through a handle comes from that handle's file.
+// is fetched or read through a handle comes from that handle's file.
 TEST(Threads, HandlesOpenedFromSeveralThreadsStayApart)
 {
     constexpr int threadCount = 4;
@@ -134,6 +134,7 @@ TEST(Threads, HandlesOpenedFromSeveralThreadsStayApart)
     for (int t = 0; t < threadCount; ++t) {
         edf_test::file_builder file = hostFile(edf_test::file_kind::edf_plus, {hostSignal("A", 2), hostAnnotationSignal(30)}, 3);
         for (int r = 0; r < 3; ++r) file.annotate(r, "+0.5\x14" "file " + std::to_string(t) + "\x14" + std::string(1, '\0'));
+        file.samples(0, [t](int64_t k) { return static_cast<int32_t>(1000 * t + k); });
         paths.push_back(testFilePath("_" + std::to_string(t)));
         writeFileBytes(paths.back(), builtBytes(file));
     }
@@ -156,6 +157,12 @@ TEST(Threads, HandlesOpenedFromSeveralThreadsStayApart)
                     if (tqEdfReadAnnotation(handle, i, &onset, nullptr, text, sizeof text - 1) != 0 ||
                         std::string(text) != expected) {
                         faults[size_t(t)].push_back("annotation " + std::to_string(i) + ": " + text);
+                    }
+                }
+                for (int k = 0; k < 6; ++k) {  // frame by frame, while the other threads read theirs
+                    double value = -1.0;
+                    if (tqEdfReadNextData(handle, &value, sizeof value) != 1 || value != 1000.0 * t + k) {
+                        faults[size_t(t)].push_back("sample " + std::to_string(k) + ": " + std::to_string(value));
                     }
                 }
                 if (tqEdfClose(handle) != 0) faults[size_t(t)].push_back("close failed");

@@ -11,6 +11,7 @@
 #include "engine/format/sample_codec.h"
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/samples.h"
 #include "engine/read/signal_seek.h"
 #include "engine/result_codes.h"

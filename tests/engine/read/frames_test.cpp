@@ -9,6 +9,7 @@
 
 #include "engine/handle_table.h"
 #include "engine/read/frames.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/record_window.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
@@ -61,11 +62,11 @@ const edf_signal& public_signal(int handle, int k)
 int64_t samples_left(int handle, int k)
 {
     const edf_signal& s = public_signal(handle, k);
-    return s.samples_per_record * edf_open_files[handle]->record_count - s.read_position;
+    return s.samples_per_record * edf_open_files[handle]->record_count - edf_read_position(edf_open_files[handle], k);
 }
 
 // The next call of `block` frames, as each signal's values: its result, which on success is
-// signal 0's count, each signal filling as many places as it has samples left and leaving the
+// the largest signal's count, each signal filling as many places as it has samples left and leaving the
 // others alone (a failure of the test otherwise).
 int read_call(int handle, int signals, int block, std::vector<std::vector<double>>* values)
 {
@@ -74,7 +75,7 @@ int read_call(int handle, int signals, int block, std::vector<std::vector<double
     for (int k = 0; k < signals; ++k) given.push_back(std::min<int64_t>(block, samples_left(handle, k)));
     const int got = edf_get_physical_frames(handle, block, buffer.data(), signals);
     if (got < 0) return got;
-    EXPECT_EQ(got, given[0]);
+    EXPECT_EQ(got, *std::max_element(given.begin(), given.end()));
     for (int k = 0; k < signals; ++k) {
         for (int64_t j = 0; j < block; ++j) {
             const double value = buffer[size_t(j) * signals + k];
@@ -99,7 +100,7 @@ std::vector<std::vector<double>> read_frames(int handle, int signals, int block,
         for (int k = 0; k < signals; ++k) any = any || samples_left(handle, k) > 0;
         if (!any) break;
         if (read_call(handle, signals, block, &values) < 0) {
-            ADD_FAILURE() << "frames of " << block << " at sample " << public_signal(handle, 0).read_position;
+            ADD_FAILURE() << "frames of " << block << " at sample " << edf_read_position(edf_open_files[handle], 0);
             break;
         }
     }
@@ -249,6 +250,38 @@ TYPED_TEST(Frames, FramesAndReadsOfOneSignalMix)
     EXPECT_EQ(read_frames(h, 6, 240, got), alone);
 }
 
+// Signals in step move as one place under frames; a read of one signal alone parts them, and
+// once reads of the others bring them level again, frames move them as one again. Each signal
+// gets exactly its own values throughout.
+TYPED_TEST(Frames, SignalsInStepPartAndMeetAgain)
+{
+    const file_builder builder = in_step_file<TypeParam>(3, 240, 60);
+    const std::vector<std::vector<double>> alone = read_alone(builder, 3);
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    const int h = file.handle();
+    const edf_file* f = edf_open_files[h];
+    std::vector<std::vector<double>> got(3);
+    auto read_one = [&](int signal, int count) {
+        std::vector<double> buffer(static_cast<size_t>(count));
+        ASSERT_EQ(edf_get_physical_samples(h, signal, count, buffer.data()), count);
+        got[size_t(signal)].insert(got[size_t(signal)].end(), buffer.begin(), buffer.end());
+    };
+    ASSERT_EQ(read_call(h, 3, 100, &got), 100);
+    EXPECT_EQ(f->positions_shared, 1);
+    read_one(1, 50);  // signal 1 goes ahead alone
+    EXPECT_EQ(f->positions_shared, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), k == 1 ? 150 : 100) << k;
+    ASSERT_EQ(read_call(h, 3, 30, &got), 30);
+    EXPECT_EQ(f->positions_shared, 0);
+    read_one(0, 50);
+    read_one(2, 50);  // level again at 180
+    ASSERT_EQ(read_call(h, 3, 7, &got), 7);
+    EXPECT_EQ(f->positions_shared, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), 187) << k;
+    EXPECT_EQ(read_frames(h, 3, 241, got), alone);
+}
+
 // The file is cut inside record 500 after it was opened. Read one second per call, the slowest
 // signals (80 samples a record) pass through three records a call, far ahead of the window,
 // and reach the cut first, at the 167th call: the calls before it give their values, that call
@@ -268,7 +301,7 @@ TYPED_TEST(Frames, ASpanThatEndsEarlyMovesNoSignal)
     EXPECT_EQ(calls, 166);
     EXPECT_EQ(read_call(h, 3, 240, &got), -1);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(public_signal(h, k).read_position, 166 * 240) << k;
+        EXPECT_EQ(edf_read_position(edf_open_files[h], k), 166 * 240) << k;
         EXPECT_EQ(got[size_t(k)], std::vector<double>(alone[size_t(k)].begin(), alone[size_t(k)].begin() + 166 * 240)) << k;
     }
     std::vector<double> rest(500 * 240 - 166 * 240);
@@ -293,7 +326,7 @@ TYPED_TEST(Frames, AStreamThatEndsEarlyMovesNoSignal)
         ASSERT_EQ(edf_get_physical_frames(h, 15, buffer.data(), 3), 15);  // within records 0 to 2
         EXPECT_EQ(edf_get_physical_frames(h, 10, buffer.data(), 3), -1);
         const edf_file* f = edf_open_files[h];
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(f->signals[f->data_signals[k]].read_position, 15) << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(edf_read_position(f, k), 15) << k;
     }
 }
 

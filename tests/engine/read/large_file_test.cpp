@@ -7,6 +7,7 @@
 #include "engine/close_handle.h"
 #include "engine/handle_table.h"
 #include "engine/read/open_read.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
 #include "support/reader.h"
@@ -40,9 +41,9 @@ TEST(LargeFile, ReadsTheLastSamplesBeyondFourGibibytes)
         int64_t per_record;
     };
     for (const signal_case s : {signal_case{1, 3}, signal_case{0, 4000000}}) {
-        auto& position = edf_open_files[header.file_handle]->signals[s.signal].read_position;
         const int tail = s.per_record < 5 ? static_cast<int>(s.per_record) : 5;
-        position = (last + 1) * s.per_record - tail;  // skips the hole without reading it
+        // Skips the hole without reading it.
+        edf_set_read_position(edf_open_files[header.file_handle], s.signal, (last + 1) * s.per_record - tail);
         std::vector<double> got(10);
         ASSERT_EQ(+edf_get_physical_samples(header.file_handle, s.signal, 10, got.data()), tail);
         for (int i = 0; i < tail; ++i) {

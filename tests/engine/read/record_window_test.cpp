@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "engine/handle_table.h"
 #include "engine/read/annotation_fetch.h"
 #include "engine/read/frames.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/record_window.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
@@ -61,12 +63,13 @@ in_turn read_in_turn(int handle, int block, bool frames)
                                signals[2].samples_per_record * edf_open_files[handle]->record_count};
     std::vector<double> buffer(2 * static_cast<size_t>(block));
     for (;;) {
-        const int64_t left[2] = {totals[0] - signals[0].read_position, totals[1] - signals[2].read_position};
+        const int64_t left[2] = {totals[0] - edf_read_position(edf_open_files[handle], 0),
+                                 totals[1] - edf_read_position(edf_open_files[handle], 1)};
         if (left[0] == 0 && left[1] == 0) break;
         int got[2] = {0, 0};
         if (frames) {
             const int first = edf_get_physical_frames(handle, block, buffer.data(), 2);
-            EXPECT_EQ(first, std::min<int64_t>(block, left[0]));
+            EXPECT_EQ(first, std::min<int64_t>(block, std::max(left[0], left[1])));
             for (int s = 0; s < 2; ++s) got[s] = static_cast<int>(std::min<int64_t>(block, left[s]));
         } else {
             for (int s = 0; s < 2; ++s) got[s] = edf_get_physical_samples(handle, s, block, buffer.data() + s * block);
@@ -110,6 +113,23 @@ TYPED_TEST(RecordWindow, BlockSizeAndOrderNeverChangeTheResult)
     }
 }
 
+// Of records far larger than a signal's samples, reading that signal alone reads its own bytes
+// alone (a read each record) instead of copying every record whole; a signal that fills most of
+// each record reads whole records.
+TYPED_TEST(RecordWindow, ASmallSignalOfLargeRecordsReadsItsBytesAlone)
+{
+    const file_builder builder = layout<TypeParam>(quarter_window<TypeParam>());  // records of 64 KiB
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    edf_file* f = edf_open_files[file.handle()];
+    f->window.bytes_read = 0;  // what the open's scan read
+    expect_near(edf_test::read_all(file.handle(), 1, 5), builder.physical_values(2, 0, 70));
+    EXPECT_EQ(f->window.bytes_read, 70 * TypeParam::bytes_per_sample);
+    f->window.bytes_read = 0;
+    expect_near(edf_test::read_all(file.handle(), 0, 1000), builder.physical_values(0, 0, 10 * int64_t{quarter_window<TypeParam>()}));
+    EXPECT_EQ(f->window.bytes_read, 10 * builder.record_bytes());
+}
+
 // Requests of the two signals at records far apart, in an order that moves the window back and
 // forth (a request that starts before the window and ends inside it among them).
 TYPED_TEST(RecordWindow, SignalsFarApartGetTheirOwnValues)
@@ -145,22 +165,21 @@ TYPED_TEST(RecordWindow, AStreamThatEndsEarlyEndsWhereItsBytesEnd)
         ASSERT_TRUE(file.shrink_to(builder.header_bytes() + 4 * builder.record_bytes() +
                                    half * TypeParam::bytes_per_sample));
         const int h = file.handle();
-        const edf_signal* signals = edf_open_files[h]->signals;
 
         std::vector<double> values(5 * static_cast<size_t>(per_record), 0.0);
         ASSERT_EQ(edf_get_physical_samples(h, 0, static_cast<int>(4 * per_record + half), values.data()),
                   4 * per_record + half);
         EXPECT_EQ(edf_get_physical_samples(h, 0, 1, values.data()), -1);
-        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 0), 4 * per_record + half);
 
         EXPECT_EQ(edf_get_physical_samples(h, 1, 28, values.data()), 28);  // records 0 to 3
         EXPECT_EQ(edf_get_physical_samples(h, 1, 1, values.data()), -1);
-        EXPECT_EQ(signals[2].read_position, 28);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 1), 28);
 
         std::vector<double> frames(2 * 30, -7.0);
         EXPECT_EQ(edf_get_physical_frames(h, 1, frames.data(), 2), -1);  // signal 0 waits at the cut
-        EXPECT_EQ(signals[0].read_position, 4 * per_record + half);
-        EXPECT_EQ(signals[2].read_position, 28);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 0), 4 * per_record + half);
+        EXPECT_EQ(edf_read_position(edf_open_files[h], 1), 28);
     }
 }
 
@@ -185,6 +204,27 @@ TYPED_TEST(RecordWindow, TheScanReadsEveryRecordOnce)
 
         builder.annotation_bytes(records - 3, "+99\x14\x14");  // a late record out of step
         EXPECT_EQ(edf_test::open_code(builder.bytes()), -3);
+    }
+}
+
+// Every fill puts its first record at the place in a memory page that the record's file
+// offset has in the file, whichever record it starts at: the kernel copies out of the page
+// cache several times faster so.
+TYPED_TEST(RecordWindow, RecordsLieAtTheirFileOffsetsPlaceInAPage)
+{
+    const file_builder builder = layout<TypeParam>(1000);  // records of 2 or 3 kB: offsets all over a page
+    edf_test::opened_file file(builder);
+    ASSERT_TRUE(file.ok());
+    edf_file* f = edf_open_files[file.handle()];
+    ASSERT_TRUE(edf_window_ready(f));
+    for (const int64_t record : {int64_t{0}, int64_t{3}, int64_t{7}, int64_t{1}}) {
+        SCOPED_TRACE(record);
+        edf_window_forget(f);
+        const unsigned char* bytes = edf_window_bytes(f, record, 0, 1);
+        ASSERT_NE(bytes, nullptr);
+        const int64_t offset = builder.header_bytes() + record * builder.record_bytes();
+        EXPECT_EQ((reinterpret_cast<uintptr_t>(bytes) - static_cast<uint64_t>(offset)) % edf_window_page, 0u);
+        EXPECT_EQ(bytes[0], builder.record(record)[0]);
     }
 }
 

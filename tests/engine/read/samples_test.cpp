@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/handle_table.h"
+#include "engine/read/read_positions.h"
 #include "engine/read/samples.h"
 #include "support/edf_builder.h"
 #include "support/file_traits.h"
@@ -53,7 +54,7 @@ TYPED_TEST(Samples, CrossRecordBoundaries)
     // Samples 8 and 9 of record 0, then 0, 1 and 2 of record 1.
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 5, got.data()), 5);
     expect_near(got, builder.physical_values(0, 8, 5));
-    EXPECT_EQ(edf_open_files[file.handle()]->signals[0].read_position, 13);
+    EXPECT_EQ(edf_read_position(edf_open_files[file.handle()], 0), 13);
 }
 
 TYPED_TEST(Samples, BlockSizeNeverChangesTheResult)
@@ -131,7 +132,7 @@ TYPED_TEST(Samples, AShortenedFileGivesMinusOneAndKeepsThePosition)
     std::vector<double> buffer(50);
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 5, buffer.data()), 5);
     EXPECT_EQ(edf_get_physical_samples(file.handle(), 0, 45, buffer.data()), -1);
-    EXPECT_EQ(edf_open_files[file.handle()]->signals[0].read_position, 5);
+    EXPECT_EQ(edf_read_position(edf_open_files[file.handle()], 0), 5);
     ASSERT_EQ(edf_get_physical_samples(file.handle(), 0, 20, buffer.data()), 20);  // records 0 to 2 are whole
 }
 

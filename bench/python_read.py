@@ -16,6 +16,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import os
 import shutil
 import statistics
 import subprocess
@@ -201,8 +202,14 @@ def scan_measures(args, row) -> None:
     import dask
     import distributed
 
-    def on_cluster(paths, environment=None):
-        settings = {} if environment is None else {"distributed.nanny.pre-spawn-environ": environment}
+    def on_cluster(paths, trimmed=True):
+        settings = {}
+        if not trimmed:
+            # The nanny leaves the variable in this process's environment too, for later workers.
+            os.environ.pop("MALLOC_TRIM_THRESHOLD_", None)
+            environment = dict(dask.config.get("distributed.nanny.pre-spawn-environ"))
+            environment.pop("MALLOC_TRIM_THRESHOLD_", None)
+            settings = {"distributed.nanny.pre-spawn-environ": environment}
         with dask.config.set(settings), \
                 distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
                                          dashboard_address=None) as cluster, distributed.Client(cluster) as client:
@@ -214,15 +221,15 @@ def scan_measures(args, row) -> None:
     parallel, serial = on_cluster(small)
     row(f"scan of {len(small)} small files, LocalCluster of {args.workers} vs serial", parallel, serial, ">= 3x speed",
         "yes" if serial / parallel >= 3 else "NO")
-    untrimmed = {k: v for k, v in dask.config.get("distributed.nanny.pre-spawn-environ").items()
-                 if k != "MALLOC_TRIM_THRESHOLD_"}
-    parallel, serial = on_cluster(small, untrimmed)
-    row("  the same, workers without MALLOC_TRIM_THRESHOLD_", parallel, serial, "(information)", "")
     if args.long_files > 0:
         long = long_files(args.edftool, args.data / "long", args.long_files, 1)
         parallel, serial = on_cluster(long)
         row(f"scan of {len(long)} 1-hour files, LocalCluster of {args.workers} vs serial", parallel, serial,
             ">= 3x speed", "yes" if serial / parallel >= 3 else "NO")
+    # Last: it takes the variable out of this process's environment.
+    parallel, serial = on_cluster(small, trimmed=False)
+    row(f"scan of {len(small)} small files, without MALLOC_TRIM_THRESHOLD_", parallel, serial,
+        "(information)", "")
 
 
 if __name__ == "__main__":

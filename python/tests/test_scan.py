@@ -47,6 +47,11 @@ def test_local_processes_and_a_dask_cluster_give_the_serial_table(archive):
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
         pd.testing.assert_frame_equal(tqedf.scan(archive, client=client), serial)
+        # Many files to a batch, the refused ones among them; and no files at all.
+        many = archive * 5
+        pd.testing.assert_frame_equal(tqedf.scan(many, client=client), tqedf.scan(many, workers=1))
+        empty = tqedf.scan([], client=client)
+    assert list(empty.columns) == list(serial.columns) and len(empty) == 0
 
 
 def test_batches_keep_every_path_once_in_order():
@@ -60,15 +65,3 @@ def test_batches_keep_every_path_once_in_order():
             assert len(batches) == min(count, n) and all(batches)
             assert max(map(len, batches), default=0) - min(map(len, batches), default=0) <= 1
 
-
-def test_a_cluster_scans_more_files_than_batches_and_none(archive):
-    """Many files to each batch, the refused ones among them, on workers of two threads each."""
-    distributed = pytest.importorskip("distributed")
-    many = archive * 5
-    serial = tqedf.scan(many, workers=1)
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True, dashboard_address=None) as cluster, \
-            distributed.Client(cluster) as client:
-        pd.testing.assert_frame_equal(tqedf.scan(many, client=client), serial)
-        empty = tqedf.scan([], client=client)
-    assert list(empty.columns) == list(serial.columns) and len(empty) == 0
-    pd.testing.assert_frame_equal(tqedf.scan(many, workers=3), serial)

@@ -5,14 +5,19 @@ Reading all signals of a 16-channel recording (24 h at 180 Hz, 0.5 GB as EDF+, b
 into numpy against the engine's own C++ reading into per-signal arrays and against MNE's
 read_raw_edf(preload=True); the peak memory of that read against the arrays' size; a
 10-minute window of one signal against the whole read; and scan of 1,000 small files on a
-LocalCluster of 4 worker processes against the serial scan. Medians of the repetitions, the
-sides taking turns, the file in the page cache. Prints a table and writes JSON.
+LocalCluster of 4 worker processes against the serial scan, and the same of 1-hour
+recordings, whose annotation scan reads every data record. Medians of the repetitions, the
+sides taking turns, the files in the page cache (each side runs once before the timing). The
+cluster is started, and its workers have imported tqedf, before the timing: its start is not
+the scan's cost. --only scan measures the scans alone. Prints a table and writes JSON.
 """
 
 from __future__ import annotations
 
 import argparse
 import json
+import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -79,6 +84,18 @@ def peak_memory(path: Path):
     return int(out[0]), int(out[1])
 
 
+def long_files(edftool: str, folder: Path, count: int, hours: float):
+    """Longer recordings of 8 channels at 256 Hz: copies of one made by edftool record."""
+    folder.mkdir(parents=True, exist_ok=True)
+    first = folder / f"long-{hours:g}h-0000.edf"
+    make_recording(edftool, first, hours, 8, 256)
+    paths = [first] + [folder / f"long-{hours:g}h-{k:04}.edf" for k in range(1, count)]
+    for p in paths[1:]:
+        if not p.exists():
+            shutil.copyfile(first, p)
+    return [str(p) for p in paths]
+
+
 def scan_files(folder: Path, count: int):
     """Small recordings as an archive holds them: a minute of 8 channels at 256 Hz, annotated."""
     folder.mkdir(parents=True, exist_ok=True)
@@ -100,15 +117,15 @@ def main() -> int:
     parser.add_argument("--channels", type=int, default=16)
     parser.add_argument("--rate", type=int, default=180)
     parser.add_argument("--files", type=int, default=1000)
+    parser.add_argument("--long-files", type=int, default=200, help="1-hour recordings scanned (0: none)")
     parser.add_argument("--workers", type=int, default=4)
+    parser.add_argument("--only", choices=["read", "scan"], help="the reads alone, or the scans alone")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--json", type=Path, default=Path("build/bench/python-results.json"))
     args = parser.parse_args()
 
     args.data.mkdir(parents=True, exist_ok=True)
     path = args.data / f"{args.channels}ch-{args.hours:g}h-{args.rate}Hz.edf"
-    make_recording(args.edftool, path, args.hours, args.channels, args.rate)
-    size = path.stat().st_size
     rows = []
 
     def row(measure, library, baseline, target, met):
@@ -116,9 +133,25 @@ def main() -> int:
         ratio = baseline / library if library else float("nan")
         print(f"{measure:<58} {library:9.3f} s {baseline:9.3f} s {ratio:8.2f}x  {target:<18} {met}")
 
-    print(f"tqedf Python benchmarks on {path.name} ({size / 1e9:.2f} GB), medians of {args.repetitions}")
+    size = None
+    if args.only != "scan":
+        make_recording(args.edftool, path, args.hours, args.channels, args.rate)
+        size = path.stat().st_size
+        print(f"tqedf Python benchmarks on {path.name} ({size / 1e9:.2f} GB), medians of {args.repetitions}")
+    else:
+        print(f"tqedf Python benchmarks of scan, medians of {args.repetitions}")
     print(f"{'measure':<58} {'library':>11} {'baseline':>11} {'ratio':>9}  {'target':<18} met")
+    if args.only != "scan" and read_measures(args, path, row, rows) != 0:
+        return 1
+    if args.only != "read":
+        scan_measures(args, row)
 
+    args.json.parent.mkdir(parents=True, exist_ok=True)
+    args.json.write_text(json.dumps(dict(file=str(path), size=size, rows=rows), indent=1))
+    return 0
+
+
+def read_measures(args, path: Path, row, rows) -> int:
     sums = {}
 
     def ours():
@@ -156,21 +189,47 @@ def main() -> int:
         whole = lambda: timed(lambda: rec.read())
         w, a = median_pair(window, whole, args.repetitions)
     row("a 10-minute window of one signal vs reading all (share)", w, a, "< 1% of it", "yes" if w < 0.01 * a else "NO")
+    return 0
 
-    paths = scan_files(args.data / "small", args.files)
+
+def scan_measures(args, row) -> None:
+    """The scan on a LocalCluster against the serial scan, the cluster started before the timing.
+
+    dask's nanny starts its workers with MALLOC_TRIM_THRESHOLD_=65536, which also fixes glibc's
+    mmap threshold at 128 KiB: each open's 256 KiB window of records is then a fresh mapping,
+    faulted in and unmapped again. A second cluster without that variable shows what it costs.
+    """
+    import dask
     import distributed
 
-    with distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
-        tqedf.scan(paths[:8], client=client)  # the workers have imported tqedf
-        parallel, serial = median_pair(lambda: timed(lambda: tqedf.scan(paths, client=client)),
-                                       lambda: timed(lambda: tqedf.scan(paths, workers=1)), max(1, args.repetitions // 2))
-    row(f"scan of {len(paths)} small files, LocalCluster of {args.workers} vs serial", parallel, serial, ">= 3x speed",
-        "yes" if serial / parallel >= 3 else "NO")
+    def on_cluster(paths, trimmed=True):
+        settings = {}
+        if not trimmed:
+            # The nanny leaves the variable in this process's environment too, for later workers.
+            os.environ.pop("MALLOC_TRIM_THRESHOLD_", None)
+            environment = dict(dask.config.get("distributed.nanny.pre-spawn-environ"))
+            environment.pop("MALLOC_TRIM_THRESHOLD_", None)
+            settings = {"distributed.nanny.pre-spawn-environ": environment}
+        with dask.config.set(settings), \
+                distributed.LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+                                         dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+            tqedf.scan(paths[: 2 * args.workers], client=client)  # the workers have imported tqedf
+            return median_pair(lambda: timed(lambda: tqedf.scan(paths, client=client)),
+                               lambda: timed(lambda: tqedf.scan(paths, workers=1)), args.repetitions)
 
-    args.json.parent.mkdir(parents=True, exist_ok=True)
-    args.json.write_text(json.dumps(dict(file=str(path), size=size, rows=rows), indent=1))
-    return 0
+    small = scan_files(args.data / "small", args.files)
+    parallel, serial = on_cluster(small)
+    row(f"scan of {len(small)} small files, LocalCluster of {args.workers} vs serial", parallel, serial, ">= 3x speed",
+        "yes" if serial / parallel >= 3 else "NO")
+    if args.long_files > 0:
+        long = long_files(args.edftool, args.data / "long", args.long_files, 1)
+        parallel, serial = on_cluster(long)
+        row(f"scan of {len(long)} 1-hour files, LocalCluster of {args.workers} vs serial", parallel, serial,
+            ">= 3x speed", "yes" if serial / parallel >= 3 else "NO")
+    # Last: it takes the variable out of this process's environment.
+    parallel, serial = on_cluster(small, trimmed=False)
+    row(f"scan of {len(small)} small files, without MALLOC_TRIM_THRESHOLD_", parallel, serial,
+        "(information)", "")
 
 
 if __name__ == "__main__":

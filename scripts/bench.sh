@@ -13,7 +13,7 @@
 # minute once built), --repetitions N, --only read|signal|mixed|open|write|close|memory|annotations|edftool|view|dll,
 # --no-large. Not part of scripts/test.sh; its smoke mode runs there under ctest.
 # scripts/bench.sh --python [ARGS] measures the Python package instead (bench/python_read.py,
-# its arguments: --hours, --files, --repetitions...).
+# its arguments: --hours, --files, --long-files, --repetitions, --only read|scan...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

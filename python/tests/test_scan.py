@@ -47,3 +47,21 @@ def test_local_processes_and_a_dask_cluster_give_the_serial_table(archive):
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
         pd.testing.assert_frame_equal(tqedf.scan(archive, client=client), serial)
+        # Many files to a batch, the refused ones among them; and no files at all.
+        many = archive * 5
+        pd.testing.assert_frame_equal(tqedf.scan(many, client=client), tqedf.scan(many, workers=1))
+        empty = tqedf.scan([], client=client)
+    assert list(empty.columns) == list(serial.columns) and len(empty) == 0
+
+
+def test_batches_keep_every_path_once_in_order():
+    from tqedf._scan import _batches
+
+    for n in range(0, 40):
+        paths = [f"p{k}" for k in range(n)]
+        for count in range(1, 12):
+            batches = _batches(paths, count)
+            assert [p for b in batches for p in b] == paths
+            assert len(batches) == min(count, n) and all(batches)
+            assert max(map(len, batches), default=0) - min(map(len, batches), default=0) <= 1
+

@@ -71,8 +71,16 @@ def scan_files(paths: List[str]) -> List[Dict[str, Any]]:
 
 
 def _batches(paths: List[str], count: int) -> List[List[str]]:
-    size = max(1, -(-len(paths) // count))
-    return [paths[i:i + size] for i in range(0, len(paths), size)]
+    """At most ``count`` runs of consecutive paths, in order, none empty, their sizes within one."""
+    count = max(1, min(count, len(paths)))
+    whole, extra = divmod(len(paths), count)
+    edges = [k * whole + min(k, extra) for k in range(count + 1)]
+    return [paths[edges[k]:edges[k + 1]] for k in range(count) if edges[k] < edges[k + 1]]
+
+
+# Batches per worker thread (or process): a task per file would cost more in round trips than
+# the file; two each leave room to even out files of unequal cost.
+BATCHES_PER_WORKER = 2
 
 
 def scan(
@@ -107,9 +115,8 @@ def scan(
 
     names = [os.fspath(p) for p in paths]
     if client is not None:
-        # A few batches per worker: a task per file would cost more than the file.
-        count = 4 * max(1, len(client.scheduler_info().get("workers", {})))
-        futures = client.map(scan_files, _batches(names, count), pure=False)
+        threads = sum(client.nthreads().values())
+        futures = client.map(scan_files, _batches(names, BATCHES_PER_WORKER * max(1, threads)), pure=False)
         rows = [row for batch in client.gather(futures) for row in batch]
     else:
         processes = min(workers or os.cpu_count() or 1, max(1, len(names)))
@@ -119,5 +126,5 @@ def scan(
             # A fresh process each: a fork of a process with threads may inherit a held lock.
             context = multiprocessing.get_context("forkserver")
             with concurrent.futures.ProcessPoolExecutor(processes, mp_context=context) as pool:
-                rows = [row for batch in pool.map(scan_files, _batches(names, 4 * processes)) for row in batch]
+                rows = [row for batch in pool.map(scan_files, _batches(names, BATCHES_PER_WORKER * processes)) for row in batch]
     return pandas.DataFrame(rows, columns=COLUMNS)

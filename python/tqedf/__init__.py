@@ -23,6 +23,8 @@ from_mne(raw, path)     -> writes an MNE Raw
 Every refused file raises RefusedFile, whose message is the reason
 ``edftool check`` gives; writing raises ValueError for a set-up the writer
 refuses and WriteFailed when the file cannot be made, leaving nothing behind.
+repair raises RepairRefused (a RefusedFile) for a file it cannot mend and
+OSError when writing fails, in the words of ``edftool repair``.
 """
 
 from ._errors import Error, ReadFailed, RefusedFile, RepairRefused, WriteFailed

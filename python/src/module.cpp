@@ -1,8 +1,9 @@
-// tqedf._engine: the engine's reader and writer for the Python layer (python/tqedf).
+// tqedf._engine: the engine's reader, writer and repair for the Python layer (python/tqedf).
 #include <pybind11/pybind11.h>
 
 #include "failures.h"
 #include "reader.h"
+#include "repair.h"
 #include "writer.h"
 
 PYBIND11_MODULE(_engine, module)
@@ -11,4 +12,5 @@ PYBIND11_MODULE(_engine, module)
     register_failures();
     bind_reader(module);
     bind_writer(module);
+    bind_repair(module);
 }

@@ -36,6 +36,25 @@ class RefusedFile(Error):
         return self.code in (-2, -14)
 
 
+class RepairRefused(RefusedFile):
+    """:func:`tqedf.repair` cannot mend the file; nothing was written.
+
+    ``str(error)`` is the reason, followed by the advice when there is one
+    ("...; you could ..."), as ``edftool repair`` says it.
+
+    Attributes
+    ----------
+    advice : str
+        What you could decide to have it mended, or "".
+    """
+
+    def __init__(self, path: str, reason: str, advice: str, code: int) -> None:
+        super().__init__(path, reason, code)
+        self.advice = advice
+        if advice:
+            self.args = (reason + "; you could " + advice,)
+
+
 class ReadFailed(Error):
     """A read stopped: the file was shortened after it was opened."""
 

@@ -100,11 +100,6 @@ std::string records_text(const recording& file)
            " s";
 }
 
-std::string count_text(long long count, const std::string& singular)
-{
-    return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
-}
-
 std::vector<std::pair<std::string, std::string>> patient_fields(const recording& file)
 {
     const edf_header& h = file.header();

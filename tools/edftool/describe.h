@@ -27,8 +27,6 @@ std::string type_text(const recording& file);
 std::string length_text(const recording& file);
 // "60 records of 1 s".
 std::string records_text(const recording& file);
-// A number with what it counts: "1 signal", "4 signals".
-std::string count_text(long long count, const std::string& singular);
 // The patient and recording subfields of an EDF+ or BDF+ file, as (name, value) in order;
 // the raw fields of a plain EDF or BDF file.
 std::vector<std::pair<std::string, std::string>> patient_fields(const recording& file);

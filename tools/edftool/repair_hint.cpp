@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "edftool/describe.h"
 #include "edftool/input_file.h"
 #include "edftool/recovery.h"
 #include "edftool/text_output.h"

@@ -39,6 +39,11 @@ std::string ticks_as_seconds(int64_t ticks)
     return std::string(text, static_cast<size_t>(edf_format_seconds(text, ticks, edf_plain_seconds)));
 }
 
+std::string count_text(long long count, const std::string& singular)
+{
+    return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
 int decimals_for_step(double step)
 {
     step = std::fabs(step);

@@ -16,6 +16,8 @@ std::string trimmed_text(double value, int decimals);
 std::string ticks_as_seconds(int64_t ticks);
 // Ticks of 100 ns as seconds, the nearest double (0.3 s stays 0.3).
 inline double ticks_to_seconds(int64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(edf_ticks_per_second); }
+// A number with what it counts: "1 signal", "4 signals".
+std::string count_text(long long count, const std::string& singular);
 // `text` on one line: tabs and line breaks become spaces.
 std::string one_line(std::string text);
 // `text` as valid UTF-8: each byte that starts no well-formed sequence becomes U+FFFD (header

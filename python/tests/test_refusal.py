@@ -47,7 +47,9 @@ def test_the_reason_is_edftool_checks(tmp_path, name):
     said = f"{path}: refused: {refused.value}"
     assert line == said or line.startswith(said + "; ")
     assert refused.value.path == str(path) and refused.value.code < 0 and not refused.value.unreadable
-    assert tqedf.check(path) == tqedf.Check(str(path), False, str(refused.value), refused.value.code)
+    advice = tqedf.repair_advice(path).how
+    assert tqedf.check(path) == tqedf.Check(str(path), False, str(refused.value), refused.value.code, advice)
+    assert line == said + ("; " + advice if advice else "")
 
 
 def test_files_that_cannot_be_read(tmp_path):

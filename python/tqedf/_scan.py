@@ -9,6 +9,7 @@ from typing import TYPE_CHECKING, Any, Dict, Iterable, List, NamedTuple, Optiona
 
 from ._errors import RefusedFile
 from ._recording import Recording
+from ._repair import repair_advice
 
 if TYPE_CHECKING:  # pragma: no cover
     import distributed
@@ -22,6 +23,7 @@ class Check(NamedTuple):
     opens: bool
     reason: str  # "" when it opens
     code: int  # 0, or the engine's result code of the refusal
+    repair: str = ""  # a refused file: how tqedf.repair can mend it, or why it cannot ("" when it says nothing)
 
 
 def check(path: Union[str, os.PathLike]) -> Check:
@@ -35,13 +37,15 @@ def check(path: Union[str, os.PathLike]) -> Check:
     -------
     Check
         ``opens`` True, or False with ``reason`` in the words of
-        ``edftool check`` and the engine's result ``code``.
+        ``edftool check``, the engine's result ``code`` and, in ``repair``,
+        what :func:`tqedf.repair` can do about it (the words ``edftool
+        check`` adds to the reason).
     """
     path = os.fspath(path)
     try:
         Recording(path).close()
     except RefusedFile as e:
-        return Check(path, False, e.reason, e.code)
+        return Check(path, False, e.reason, e.code, "" if e.unreadable else repair_advice(path).how)
     return Check(path, True, "", 0)
 
 

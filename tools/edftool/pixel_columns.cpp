@@ -46,18 +46,15 @@ int64_t column_edge(const view_window& w, int64_t c)
 }
 
 // Columns from the summary: each column takes the blocks whose middle lies in it, so that every
-// block goes to exactly one column.
+// block goes to exactly one column. The summary restarts its blocks at each run, so that a column
+// in a gap takes none.
 void columns_from_summary(const recording& file, const viewed_signal& s, const view_window& w, lane_view& lane)
 {
-    const int64_t last = s.summary->samples();
-    auto block_at = [last](int64_t sample) {
-        return sample >= last ? (last + summary_block - 1) / summary_block : (sample + summary_block / 2) / summary_block;
-    };
     for (const signal_run& run : s.runs) {
         sample_clock clock = run_clock(file, s.number, run);
-        int64_t left = block_at(run.first_sample + clock.first_at_or_after(column_edge(w, 0)));
+        int64_t left = s.summary->block_at(run.first_sample + clock.first_at_or_after(column_edge(w, 0)));
         for (int c = 0; c < w.width; ++c) {
-            int64_t right = block_at(run.first_sample + clock.first_at_or_after(column_edge(w, c + 1)));
+            int64_t right = s.summary->block_at(run.first_sample + clock.first_at_or_after(column_edge(w, c + 1)));
             lane.columns[static_cast<size_t>(c)].join(s.summary->of_blocks(left, right));
             left = right;
         }

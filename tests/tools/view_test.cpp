@@ -253,6 +253,12 @@ TEST_F(GappedView, SpansTheRunsAndTheirGaps)
     nlohmann::json arousal = answer("annotations?q=arousal");
     ASSERT_EQ(arousal["total"], 1);
     EXPECT_EQ(arousal["items"][0]["onset"], 6.5);  // from the file's start, as in EDF+C
+    // The saved picture puts each sample at its time: within a gap there is none to draw.
+    httplib::Result svg = get("/" + token + "/api/svg?from=3.2&to=4.8&width=600");
+    ASSERT_TRUE(svg);
+    EXPECT_EQ(svg->status, 200);
+    EXPECT_EQ(svg->body.find("<polyline"), std::string::npos);
+    EXPECT_NE(get("/" + token + "/api/svg?from=4.8&to=5.2&width=600")->body.find("<polyline"), std::string::npos);
 }
 
 // Columns over 0..15 s: with few samples a column each one holds exactly the samples taken in

@@ -112,7 +112,7 @@ nlohmann::json recording_view::description()
     out["start_seconds"] = start_seconds_;
     out["end_seconds"] = end_seconds_;
     out["length"] = length_text(file_);
-    if (file_.discontinuous()) out["length"] = out["length"].get<std::string>() + " of samples in " + count_text(run_count_, "run");
+    if (file_.discontinuous()) out["length"] = out["length"].get<std::string>() + " of samples in " + count_text(run_count_, "run") + ", with gaps between them";
     out["record_seconds"] = file_.record_seconds();
     out["annotation_count"] = file_.annotation_count();
     out["signals"] = nlohmann::json::array();

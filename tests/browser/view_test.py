@@ -4,7 +4,8 @@
 It views a recording with known square waves (view_test_recording) and checks what the page
 drew: the min and max of known pixel columns at the whole recording, single samples after
 zooming in with the keyboard, the jump to an annotation found in the list; and that the server
-refuses a request without the token, with a wrong token or for another host name. A screenshot
+refuses a request without the token, with a wrong token or for another host name. Then the same
+waves in an EDF+D file with a gap: nothing drawn in it, the trace on either side. A screenshot
 is kept in the artifacts directory.
 
     view_test.py EDFTOOL VIEW_TEST_RECORDING ARTIFACTS_DIR
@@ -24,8 +25,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-# The recording, as view_test_recording writes it.
+# The recordings, as view_test_recording writes them.
 LENGTH = 600.0
+GAP = (30.0, 40.0)  # in the EDF+D one, which ends at 70 s
 
 
 def pressure(t):
@@ -191,12 +193,60 @@ def check_annotation_jump(driver):
         fail(f"the jump to the annotation at 123.5 s shows {view}")
 
 
+def check_gap(driver):
+    """In the EDF+D recording, the columns of the gap hold nothing and show no ink; those beside it do."""
+    view = driver.execute_script("return tqedfViewer.view()")
+    plot = driver.execute_script("return tqedfViewer.plot()")
+    if abs(view["from"]) > 1e-9 or abs(view["to"] - 70) > 1e-9:
+        fail(f"the first view of the EDF+D recording is {view}, not 0 to 70 s")
+    per_column = 70 / plot["width"]
+    inside = [x for x in range(plot["width"]) if GAP[0] + per_column < x * per_column < GAP[1] - 2 * per_column]
+    beside = [int((GAP[0] - 5) / per_column), int((GAP[1] + 5) / per_column)]
+    if not inside:
+        fail("no column lies in the gap")
+    for lane in (0, 1):
+        for x in inside:
+            if driver.execute_script(f"return tqedfViewer.column({lane}, {x})") is not None:
+                fail(f"lane {lane} draws column {x} ({x * per_column:.2f} s) in the gap")
+        for x in beside:
+            if driver.execute_script(f"return tqedfViewer.column({lane}, {x})") is None:
+                fail(f"lane {lane} draws nothing at column {x} ({x * per_column:.2f} s), beside the gap")
+    # No trace's blue anywhere down the lanes in the middle of the gap.
+    x = plot["left"] + inside[len(inside) // 2]
+    top = driver.execute_script("return tqedfViewer.lane(0).top")
+    bottom = driver.execute_script("const l = tqedfViewer.lane(1); return l.top + l.height")
+    ink = driver.execute_script(
+        "const d = document.getElementById('canvas').getContext('2d')"
+        f".getImageData({x}, {top}, 1, {bottom - top}).data;"
+        "let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 120 && d[i + 2] > 100 && d[i + 3] > 100) n++;"
+        "return n;")
+    if ink:
+        fail(f"{ink} pixels of trace drawn in the gap at x {x}")
+
+
+def view_gapped(edftool, recording, profile, screenshot):
+    viewer, url, _, _ = start_viewer(edftool, recording)
+    driver = None
+    try:
+        driver = browser(profile)
+        driver.get(url)
+        wait_ready(driver)
+        check_gap(driver)
+        driver.save_screenshot(screenshot)
+    finally:
+        if driver is not None:
+            driver.quit()
+        viewer.send_signal(signal.SIGINT)
+        viewer.wait(10)
+
+
 def main():
     edftool, maker, artifacts = sys.argv[1:4]
     os.makedirs(artifacts, exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
         recording = os.path.join(scratch, "square.edf")
-        subprocess.run([maker, recording], check=True)
+        gapped = os.path.join(scratch, "gapped.edf")
+        subprocess.run([maker, recording, gapped], check=True)
         viewer, url, port, token = start_viewer(edftool, recording)
         driver = None
         try:
@@ -222,6 +272,7 @@ def main():
                 fail("edftool view did not end on Ctrl-C")
         if status != 0:
             fail(f"edftool view ended with status {status} on Ctrl-C: {viewer.stderr.read()}")
+        view_gapped(edftool, gapped, os.path.join(scratch, "gapped-profile"), os.path.join(artifacts, "view-gapped.png"))
     print(f"browser test of edftool view: passed (screenshot {os.path.join(artifacts, 'view.png')})")
 
 

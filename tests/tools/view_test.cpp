@@ -38,12 +38,48 @@ void write_wave_file(const std::string& path)
     write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// An EDF+D file: three runs of 3 records of 1 s, at 0, 5 and 12 s (gaps of 2 and 4 s), "Wave" at
+// 1000 Hz whose sample k is k, and an annotation in the second run.
+struct gapped_run {
+    int64_t first_record;
+    int64_t start_second;
+};
+const gapped_run gapped_runs[] = {{0, 0}, {3, 5}, {6, 12}};
+constexpr int64_t gapped_rate = 1000;
+constexpr int64_t gapped_run_samples = 3 * gapped_rate;
+
+void write_gapped_file(const std::string& path)
+{
+    edf_test::file_builder builder(edf_test::file_kind::edf_plus);
+    edf_test::signal_fields wave;
+    wave.label = "Wave";
+    wave.physical_min = "-32768";
+    wave.physical_max = "32767";
+    wave.samples_per_record = gapped_rate;
+    builder.signals({wave, builder.annotation_signal()}).records(9).reserved("EDF+D");
+    builder.samples(0, [](int64_t k) { return static_cast<int32_t>(k); });
+    for (const gapped_run& run : gapped_runs) {
+        for (int64_t r = 0; r < 3; ++r) {
+            std::string stamp = "+" + std::to_string(run.start_second + r) + "\x14\x14" + std::string(1, '\0');
+            if (run.first_record + r == 4) stamp += edf_test::tal("+6.5", {"Arousal"});
+            builder.annotation_bytes(run.first_record + r, stamp);
+        }
+    }
+    const std::vector<uint8_t> bytes = builder.bytes();
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
 class View : public ::testing::Test {
 protected:
     void SetUp() override
     {
         write_wave_file(folder.path("wave.edf"));
-        viewer = std::make_unique<running_program>(EDFTOOL_PATH, std::vector<std::string>{"view", folder.path("wave.edf"), "--no-browser"});
+        start_viewer(folder.path("wave.edf"));
+    }
+
+    void start_viewer(const std::string& path)
+    {
+        viewer = std::make_unique<running_program>(EDFTOOL_PATH, std::vector<std::string>{"view", path, "--no-browser"});
         const std::regex address(R"(http://127\.0\.0\.1:(\d+)/([0-9a-f]{32})/)");
         std::smatch found;
         for (int i = 0; i < 2000; ++i) {
@@ -197,6 +233,97 @@ TEST_F(View, CtrlCEndsIt)
     ASSERT_EQ(kill(viewer->pid(), SIGINT), 0);
     process_result result = viewer->wait();
     EXPECT_EQ(result.status, 0) << result.err;
+}
+
+class GappedView : public View {
+protected:
+    void SetUp() override
+    {
+        write_gapped_file(folder.path("gapped.edf"));
+        start_viewer(folder.path("gapped.edf"));
+    }
+};
+
+TEST_F(GappedView, SpansTheRunsAndTheirGaps)
+{
+    nlohmann::json recording = answer("recording");
+    EXPECT_EQ(recording["start_seconds"], 0.0);
+    EXPECT_EQ(recording["end_seconds"], 15.0);
+    EXPECT_EQ(recording["signals"][0]["runs"], nlohmann::json::parse("[[0.0, 3.0], [5.0, 8.0], [12.0, 15.0]]"));
+    nlohmann::json arousal = answer("annotations?q=arousal");
+    ASSERT_EQ(arousal["total"], 1);
+    EXPECT_EQ(arousal["items"][0]["onset"], 6.5);  // from the file's start, as in EDF+C
+    // The saved picture puts each sample at its time: within a gap there is none to draw.
+    httplib::Result svg = get("/" + token + "/api/svg?from=3.2&to=4.8&width=600");
+    ASSERT_TRUE(svg);
+    EXPECT_EQ(svg->status, 200);
+    EXPECT_EQ(svg->body.find("<polyline"), std::string::npos);
+    EXPECT_NE(get("/" + token + "/api/svg?from=4.8&to=5.2&width=600")->body.find("<polyline"), std::string::npos);
+}
+
+// Columns over 0..15 s: with few samples a column each one holds exactly the samples taken in
+// it; with many, whole summary blocks, never one that reaches across a gap. Columns in a gap
+// hold nothing.
+TEST_F(GappedView, LeavesTheGapsEmptyAndKeepsEachSideToItsSamples)
+{
+    // The run and the sample taken at millisecond `ms`, if any.
+    auto sample_at = [](int64_t ms) -> int64_t {
+        for (const gapped_run& run : gapped_runs) {
+            const int64_t into = ms - run.start_second * 1000;
+            if (into >= 0 && into < gapped_run_samples) return run.first_record * gapped_rate + into;
+        }
+        return -1;
+    };
+    for (int width : {150, 15}) {  // 100 samples a column from the file, 1000 from the summary
+        SCOPED_TRACE(width);
+        nlohmann::json view = answer("view?from=0&to=15&width=" + std::to_string(width));
+        const nlohmann::json& lane = view["lanes"][0];
+        ASSERT_EQ(lane["mode"], "columns");
+        const int64_t ms_per_column = 15000 / width;
+        for (int c = 0; c < width; ++c) {
+            int64_t low = -1, high = -1, run_low = -1, run_high = -1;
+            for (int64_t ms = c * ms_per_column; ms < (c + 1) * ms_per_column; ++ms) {
+                const int64_t k = sample_at(ms);
+                if (k < 0) continue;
+                if (low < 0) low = k;
+                high = k;
+                run_low = k / gapped_run_samples * gapped_run_samples;
+                run_high = run_low + gapped_run_samples - 1;
+            }
+            if (low < 0) {
+                EXPECT_TRUE(lane["min"][c].is_null() && lane["max"][c].is_null()) << c;
+            } else if (width == 150) {
+                EXPECT_EQ(lane["min"][c], low) << c;
+                EXPECT_EQ(lane["max"][c], high) << c;
+            } else {
+                // Blocks of 256 samples: within the column's run, and a run's ends where they lie.
+                ASSERT_FALSE(lane["min"][c].is_null()) << c;
+                EXPECT_GE(lane["min"][c].get<double>(), run_low) << c;
+                EXPECT_LE(lane["max"][c].get<double>(), run_high) << c;
+                if (low == run_low) {
+                    EXPECT_EQ(lane["min"][c], low) << c;
+                }
+                if (high == run_high) {
+                    EXPECT_EQ(lane["max"][c], high) << c;
+                }
+            }
+        }
+    }
+
+    // Zoomed in across the first gap: a segment of samples on each side, each at its time.
+    nlohmann::json samples = answer("view?from=2.99&to=5.01&width=2000");
+    ASSERT_EQ(samples["lanes"][0]["mode"], "samples");
+    const nlohmann::json& segments = samples["lanes"][0]["segments"];
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_NEAR(segments[0]["t0"].get<double>(), 2.99, 1e-9);
+    EXPECT_NEAR(segments[1]["t0"].get<double>(), 5.0, 1e-9);
+    EXPECT_DOUBLE_EQ(segments[1]["dt"].get<double>(), 0.001);
+    EXPECT_EQ(segments[0]["values"].front(), 2990);
+    EXPECT_EQ(segments[0]["values"].back(), 2999);
+    EXPECT_EQ(segments[0]["values"].size(), 10u);
+    EXPECT_EQ(segments[1]["values"].front(), 3000);
+    EXPECT_EQ(segments[1]["values"].back(), 3009);
+    EXPECT_EQ(segments[1]["values"].size(), 10u);
 }
 
 TEST(ViewRefusal, ARefusedFileOrAWildcardAddressStartsNoServer)

@@ -45,19 +45,30 @@ int64_t column_edge(const view_window& w, int64_t c)
     return w.from + static_cast<int64_t>(wide_int{w.to - w.from} * c / w.width);
 }
 
+// The column of tick t, held to [0, width].
+int64_t column_at(const view_window& w, int64_t t)
+{
+    const int64_t into = std::clamp(t, w.from, w.to) - w.from;
+    return static_cast<int64_t>(wide_int{into} * w.width / (w.to - w.from));
+}
+
 // Columns from the summary: each column takes the blocks whose middle lies in it, so that every
-// block goes to exactly one column.
+// block goes to exactly one column. The summary restarts its blocks at each run, so that a column
+// in a gap takes none.
 void columns_from_summary(const recording& file, const viewed_signal& s, const view_window& w, lane_view& lane)
 {
-    const int64_t last = s.summary->samples();
-    auto block_at = [last](int64_t sample) {
-        return sample >= last ? (last + summary_block - 1) / summary_block : (sample + summary_block / 2) / summary_block;
-    };
     for (const signal_run& run : s.runs) {
         sample_clock clock = run_clock(file, s.number, run);
-        int64_t left = block_at(run.first_sample + clock.first_at_or_after(column_edge(w, 0)));
-        for (int c = 0; c < w.width; ++c) {
-            int64_t right = block_at(run.first_sample + clock.first_at_or_after(column_edge(w, c + 1)));
+        // A run wholly before or after the window gives no column a block, and within it only
+        // the columns it reaches (with one to spare each side) take any, so that many short runs
+        // cost little more than one long one.
+        if (clock.first_at_or_after(w.from) == clock.total || clock.first_at_or_after(w.to) == 0) continue;
+        const int64_t run_ticks = static_cast<int64_t>(wide_int{clock.total} * clock.record_ticks / clock.per_record);
+        const int64_t first = std::max<int64_t>(column_at(w, run.start_ticks) - 1, 0);
+        const int64_t end = std::min<int64_t>(column_at(w, run.start_ticks + run_ticks) + 2, w.width);
+        int64_t left = s.summary->block_at(run.first_sample + clock.first_at_or_after(column_edge(w, first)));
+        for (int64_t c = first; c < end; ++c) {
+            int64_t right = s.summary->block_at(run.first_sample + clock.first_at_or_after(column_edge(w, c + 1)));
             lane.columns[static_cast<size_t>(c)].join(s.summary->of_blocks(left, right));
             left = right;
         }

@@ -21,7 +21,7 @@ struct signal_run {
 
 struct viewed_signal {
     int number;                      // the public signal number
-    const signal_summary* summary;
+    const signal_summary* summary;   // restarted at the first sample of each run
     std::vector<signal_run> runs;    // in time order
 };
 

@@ -50,9 +50,17 @@ sample_clock recording::clock(int n) const
                         signal(n).sample_total};
 }
 
+double recording::start_seconds() const
+{
+    const std::vector<edf_record_run> all = runs();
+    return ticks_to_seconds(all.empty() ? int64_t{header_->start_fraction} : all.front().start);
+}
+
 double recording::end_seconds() const
 {
-    return ticks_to_seconds(header_->start_fraction) + ticks_to_seconds(header_->recording_length);
+    const std::vector<edf_record_run> all = runs();
+    if (all.empty()) return ticks_to_seconds(header_->start_fraction);
+    return ticks_to_seconds(all.back().start) + ticks_to_seconds(all.back().record_count * header_->record_duration);
 }
 
 bool recording::discontinuous() const { return edf_open_files[handle_]->is_discontinuous != 0; }

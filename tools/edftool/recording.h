@@ -30,7 +30,9 @@ public:
     // Physical units per digital step of signal n.
     double step(int n) const;
     sample_clock clock(int n) const;
-    // Seconds from the header's start time to the end of the last data record.
+    // Seconds from the header's start time to the start of the first data record and to the end
+    // of the last one (for an EDF+D file, of the last run of records).
+    double start_seconds() const;
     double end_seconds() const;
     std::string type_name() const;
     bool is_plus() const { return edf_type_is_plus(header_->file_kind); }

@@ -60,7 +60,7 @@ nlohmann::json lane_json(const lane_view& lane, double scale)
 
 }  // namespace
 
-recording_view::recording_view(const std::string& path) : file_(path)
+recording_view::recording_view(const std::string& path) : file_(path, true)
 {
     std::vector<int> all;
     summaries_.reserve(static_cast<size_t>(file_.signal_count()));
@@ -68,16 +68,26 @@ recording_view::recording_view(const std::string& path) : file_(path)
         summaries_.emplace_back(int64_t{file_.signal(n).sample_total});
         all.push_back(n);
     }
-    read_record_chunks(file_, all, 0, file_.header().record_count, [this](int n, int64_t, const double* values, int64_t count) {
-        summaries_[static_cast<size_t>(n)].add(values, count);
-    });
+    // A run of adjacent records at a time, so that each signal's summary restarts at a gap.
+    const std::vector<edf_record_run> runs = file_.runs();
+    for (const edf_record_run& run : runs) {
+        for (signal_summary& summary : summaries_) summary.restart();
+        read_record_chunks(file_, all, run.first_record, run.first_record + run.record_count,
+                           [this](int n, int64_t, const double* values, int64_t count) {
+                               summaries_[static_cast<size_t>(n)].add(values, count);
+                           });
+    }
     for (int n = 0; n < file_.signal_count(); ++n) {
         summaries_[static_cast<size_t>(n)].finish();
-        // One run: the reader opens continuous files only; a discontinuous one would give a run
-        // per stretch of records without a gap, from their time stamps.
-        signals_.push_back({n, &summaries_[static_cast<size_t>(n)],
-                            {signal_run{0, int64_t{file_.signal(n).sample_total}, int64_t{file_.header().start_fraction}}}});
+        const int64_t per_record = file_.signal(n).samples_per_record;
+        viewed_signal s{n, &summaries_[static_cast<size_t>(n)], {}};
+        for (const edf_record_run& run : runs)
+            s.runs.push_back({run.first_record * per_record, (run.first_record + run.record_count) * per_record, run.start});
+        signals_.push_back(std::move(s));
     }
+    run_count_ = static_cast<int64_t>(runs.size());
+    start_seconds_ = file_.start_seconds();
+    end_seconds_ = file_.end_seconds();
     by_onset_.reserve(static_cast<size_t>(file_.annotation_count()));
     for (int i = 0; i < file_.annotation_count(); ++i) {
         edf_annotation a = file_.annotation(i);
@@ -91,7 +101,6 @@ recording_view::recording_view(const std::string& path) : file_(path)
 nlohmann::json recording_view::description()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const edf_header& h = file_.header();
     nlohmann::json out;
     out["file"] = file_.path();
     out["type"] = type_text(file_);
@@ -99,9 +108,11 @@ nlohmann::json recording_view::description()
     const std::optional<std::string> start = iso_start_text(file_);
     out["start"] = start ? nlohmann::json(*start) : nlohmann::json(nullptr);
     out["start_text"] = start_text(file_);
-    out["start_seconds"] = ticks_to_seconds(h.start_fraction);
-    out["end_seconds"] = file_.end_seconds();
+    // From the first data record's start to the last one's end, the gaps of an EDF+D file too.
+    out["start_seconds"] = start_seconds_;
+    out["end_seconds"] = end_seconds_;
     out["length"] = length_text(file_);
+    if (file_.discontinuous()) out["length"] = out["length"].get<std::string>() + " of samples in " + count_text(run_count_, "run") + ", with gaps between them";
     out["record_seconds"] = file_.record_seconds();
     out["annotation_count"] = file_.annotation_count();
     out["signals"] = nlohmann::json::array();
@@ -169,7 +180,7 @@ view_window recording_view::window_of(double from, double to, int width) const
 {
     if (!(width >= 1 && width <= widest_view)) throw usage_error("the width must be 1 to " + std::to_string(widest_view) + " pixels");
     // Within a day either side of the recording: times beyond it are still drawn, as empty.
-    const double reach = file_.end_seconds() + 86400;
+    const double reach = end_seconds_ + 86400;
     if (!(from < to && from > -reach && to < 2 * reach)) throw usage_error("the stretch must run forwards, within the recording");
     const double ticks = static_cast<double>(edf_ticks_per_second);
     view_window w{static_cast<int64_t>(std::floor(from * ticks)), static_cast<int64_t>(std::ceil(to * ticks)), width};

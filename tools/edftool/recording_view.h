@@ -29,7 +29,8 @@ struct annotation_query {
 
 class recording_view {
 public:
-    // Opens `path` and reads it once to summarise every signal; a refused file throws a
+    // Opens `path` (an EDF+D or BDF+D file too: each run of records at its time, nothing in
+    // the gaps) and reads it once to summarise every signal; a refused file throws a
     // tool_error.
     explicit recording_view(const std::string& path);
 
@@ -53,4 +54,7 @@ private:
     std::vector<viewed_signal> signals_;
     std::vector<std::pair<int64_t, int32_t>> by_onset_;  // (onset ticks, index), sorted
     int64_t longest_ticks_ = 0;                         // the longest annotation duration
+    int64_t run_count_ = 0;                             // of adjacent data records
+    double start_seconds_ = 0;                          // the first record's start
+    double end_seconds_ = 0;                            // the last record's end
 };

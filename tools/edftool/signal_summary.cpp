@@ -28,17 +28,41 @@ void signal_summary::add(const double* values, int64_t count)
 {
     for (int64_t i = 0; i < count; ++i) {
         open_.join(values[i]);
-        if (++added_ % summary_block == 0) {
+        ++added_;
+        if (++in_block_ == summary_block) {
             levels_[0].push_back(open_);
             open_ = no_extremes;
+            in_block_ = 0;
         }
     }
 }
 
+void signal_summary::restart()
+{
+    if (in_block_ > 0) levels_[0].push_back(open_);
+    open_ = no_extremes;
+    in_block_ = 0;
+    if (stretches_.back().first_sample == added_) return;  // nothing since the last break
+    stretches_.push_back({added_, static_cast<int64_t>(levels_[0].size())});
+}
+
+int64_t signal_summary::block_at(int64_t sample) const
+{
+    const auto blocks = static_cast<int64_t>(levels_[0].size());
+    if (sample >= samples_) return blocks;
+    if (sample <= 0) return 0;
+    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), sample,
+                                  [](int64_t k, const stretch& s) { return k < s.first_sample; });
+    const stretch& in = *(after - 1);
+    const int64_t end_block = after == stretches_.end() ? blocks : after->first_block;
+    return std::min(end_block, in.first_block + (sample - in.first_sample + summary_block / 2) / summary_block);
+}
+
 void signal_summary::finish()
 {
-    if (!open_.empty()) levels_[0].push_back(open_);
+    if (in_block_ > 0) levels_[0].push_back(open_);
     open_ = no_extremes;
+    in_block_ = 0;
     while (levels_.back().size() > static_cast<size_t>(summary_fan)) {
         const std::vector<extremes>& below = levels_.back();
         std::vector<extremes> above((below.size() + summary_fan - 1) / summary_fan, no_extremes);

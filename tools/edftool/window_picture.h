@@ -1,5 +1,6 @@
 // A stretch of a recording as `edftool plot` draws it: the picture of the signals chosen over
-// a window of time, with the annotations that reach into it.
+// a window of time, with the annotations that reach into it. Each sample lies at its time, also
+// after a gap of an EDF+D file (across which a trace runs straight).
 #pragma once
 
 #include <cstdint>

@@ -105,6 +105,14 @@ function roundStep(wanted) {
 function drawLane(ctx, lane, data, answer, x, left, width) {
   const { top, height, range } = lane;
   const y = (v) => top + 12 + (1 - (v - range.low) / (range.high - range.low || 1)) * (height - 24);
+  // The gaps between the signal's runs (an EDF+D file), shaded: no sample was taken there.
+  const runs = lane.signal.runs;
+  ctx.fillStyle = colors.gap;
+  for (let i = 1; i < runs.length; i++) {
+    const from = Math.max(x(runs[i - 1][1]), left);
+    const to = Math.min(x(runs[i][0]), left + width);
+    if (to > from) ctx.fillRect(from, top, to - from, height);
+  }
   ctx.fillStyle = colors.grid;
   ctx.fillRect(left, top + height - 0.5, width, 1);
   ctx.fillStyle = colors.axis;

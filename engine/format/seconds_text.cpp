@@ -20,17 +20,24 @@ int unit_digits_of(int64_t units_per_second)
 
 bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* ticks, size_t* used)
 {
+    // Eighteen digits stay below INT64_MAX / 10, so only longer texts check each further digit.
+    constexpr size_t unchecked_digits = 18;
     size_t i = 0;
     int64_t seconds = 0;
     for (; i < length && edf_is_digit(text[i]); ++i) {
         const int digit = text[i] - '0';
-        if (seconds > (INT64_MAX - digit) / 10) return false;
+        if (i >= unchecked_digits && seconds > (INT64_MAX - digit) / 10) return false;
         seconds = seconds * 10 + digit;
     }
     int64_t fraction = 0;
     if (i < length && text[i] == '.') {
-        int64_t weight = edf_ticks_per_second / 10;
-        for (++i; i < length && edf_is_digit(text[i]); ++i, weight /= 10) fraction += (text[i] - '0') * weight;
+        // The weight of each fraction digit in ticks; the eighth and later are cut.
+        constexpr int32_t weights[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+        constexpr size_t counted = sizeof weights / sizeof weights[0];
+        size_t place = 0;
+        for (++i; i < length && edf_is_digit(text[i]); ++i, ++place) {
+            if (place < counted) fraction += (text[i] - '0') * weights[place];
+        }
     }
     if (seconds > (INT64_MAX - fraction) / edf_ticks_per_second) return false;
     *ticks = seconds * edf_ticks_per_second + fraction;

@@ -36,9 +36,14 @@ edf_onset_status edf_parse_onset(const unsigned char* text, size_t length, int64
 {
     if (length < 2 || (text[0] != '+' && text[0] != '-')) return edf_onset_malformed;
     if (text[1] == '.' || text[length - 1] == '.') return edf_onset_malformed;
-    if (!digits_and_one_point(text + 1, length - 1)) return edf_onset_malformed;
+    // One pass reads and checks: the seconds read up to the first byte that is neither a digit
+    // nor the first '.', which must be the end.
     int64_t magnitude = 0;
-    if (!edf_seconds_to_ticks(text + 1, length - 1, &magnitude)) return edf_onset_too_large;
+    size_t used = 0;
+    if (!edf_seconds_to_ticks(text + 1, length - 1, &magnitude, &used)) {
+        return digits_and_one_point(text + 1, length - 1) ? edf_onset_too_large : edf_onset_malformed;
+    }
+    if (used != length - 1) return edf_onset_malformed;
     *ticks = text[0] == '-' ? -magnitude : magnitude;
     return edf_onset_ok;
 }

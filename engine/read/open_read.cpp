@@ -197,6 +197,10 @@ int edf_open_for_reading_with(const char* path, edf_header* header, int annotati
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr)
         return refuse(header, edf_error_file_open, diagnostic, "file-open", "file", "a file that opens for reading");
+    // Every read of the reader is a block of its own (the header, a window of records, a span):
+    // a stream buffer would only copy them twice and read a block's last bytes with a read of
+    // their own.
+    static_cast<void>(std::setvbuf(stream, nullptr, _IONBF, 0));
     edf_file* file = checked_file(stream, header, discontinuous, diagnostic);
     if (file == nullptr) {
         static_cast<void>(std::fclose(stream));  // only read: a failed close loses nothing

@@ -22,14 +22,10 @@ int refuse_onset_time(edf_diagnostic* diagnostic, const char* rule, const unsign
 }
 
 // The time-keeping onset of record `record`: the file's start fraction in the first record,
-// then exactly one record duration after the previous record's. The walk of the signal then
-// goes on behind it.
-int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes, int32_t length,
-                      int64_t* previous, edf_tal_walk* walk, edf_diagnostic* diagnostic)
+// then exactly one record duration after the previous record's.
+int check_record_onset(edf_file* file, int64_t record, int64_t onset, const unsigned char* bytes, int32_t length,
+                       int64_t* previous, edf_diagnostic* diagnostic)
 {
-    int64_t onset = 0;
-    int result = edf_read_time_keeping(bytes, length, &onset, diagnostic, &walk->time_keeping_bytes);
-    if (result != 0) return result;
     if (record == 0) {
         if (onset >= edf_ticks_per_second)
             return refuse_onset_time(diagnostic, "start-fraction", bytes, length,
@@ -53,8 +49,33 @@ int check_record_time(edf_file* file, int64_t record, const unsigned char* bytes
     }
     if (file->record_starts != nullptr) file->record_starts[record] = onset;
     *previous = onset;
-    walk->time_keeping_onset = onset;
     return 0;
+}
+
+// One annotation signal of a record: its last byte, the record's onset when it is the first
+// signal, and its TALs. Most signals hold the time-keeping TAL alone or nothing at all, which
+// is seen without walking them byte by byte.
+int check_signal(edf_file* file, int64_t record, const unsigned char* bytes, int32_t length, bool first,
+                 edf_tal_walk how, int64_t* previous, edf_annotation_list* list, edf_diagnostic* diagnostic)
+{
+    if (bytes[length - 1] != 0x00) {
+        edf_refuse(diagnostic, edf_error_format, "annotation-signal-end", "annotation signal",
+                   "0x00 as the last byte of the signal in every data record");
+        edf_diagnose_found(diagnostic, bytes + length - 1, 1);
+        return edf_error_format;
+    }
+    if (!first) {
+        if (edf_annotation_signal_empty(bytes, length)) return 0;
+        return edf_walk_annotation_signal(bytes, length, how, list, diagnostic);
+    }
+    int64_t onset = 0;
+    if (edf_time_keeping_alone(bytes, length, &onset))
+        return check_record_onset(file, record, onset, bytes, length, previous, diagnostic);
+    int result = edf_read_time_keeping(bytes, length, &onset, diagnostic, &how.time_keeping_bytes);
+    if (result == 0) result = check_record_onset(file, record, onset, bytes, length, previous, diagnostic);
+    if (result != 0) return result;
+    how.time_keeping_onset = onset;
+    return edf_walk_annotation_signal(bytes, length, how, list, diagnostic);
 }
 
 }  // namespace
@@ -74,22 +95,13 @@ int edf_check_record_annotations(edf_file* file, int64_t record, const unsigned 
 {
     const int32_t bytes_per_sample = edf_bytes_per_sample(*file);
     const int32_t span_start = file->signals[file->annotation_signals[0]].record_position;
-    edf_tal_walk walk_first{true, stop_at_recording_ends};
-    const edf_tal_walk walk_more{false, false};
     for (int32_t j = 0; j < file->annotation_signal_count; ++j) {
         const int signal_index = file->annotation_signals[j];
         const edf_signal& signal = file->signals[signal_index];
         const unsigned char* bytes = span + (signal.record_position - span_start);
         const int32_t length = signal.samples_per_record * bytes_per_sample;
-        int result = 0;
-        if (bytes[length - 1] != 0x00) {
-            result = edf_refuse(diagnostic, edf_error_format, "annotation-signal-end", "annotation signal",
-                                "0x00 as the last byte of the signal in every data record");
-            edf_diagnose_found(diagnostic, bytes + length - 1, 1);
-        } else if (j == 0) {
-            result = check_record_time(file, record, bytes, length, previous_onset, &walk_first, diagnostic);
-        }
-        if (result == 0) result = edf_walk_annotation_signal(bytes, length, j == 0 ? walk_first : walk_more, list, diagnostic);
+        const edf_tal_walk how = j == 0 ? edf_tal_walk{true, stop_at_recording_ends} : edf_tal_walk{false, false};
+        const int result = check_signal(file, record, bytes, length, j == 0, how, previous_onset, list, diagnostic);
         if (result != 0) {
             edf_diagnose_signal(diagnostic, signal_index, signal.signal_label);
             edf_diagnose_record(diagnostic, record);

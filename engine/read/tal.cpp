@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/format/number_text.h"
 #include "engine/read/annotation_list.h"
 #include "engine/result_codes.h"
 
@@ -29,11 +30,19 @@ int refuse_onset(edf_diagnostic* diagnostic, edf_onset_status status, const unsi
 }
 
 
-// The first byte from `from` on that is not 0x00, or `length` when there is none; eight bytes
-// a step, since most of an annotation signal is padding.
+// The first byte from `from` on that is not 0x00, or `length` when there is none; 32 and then
+// eight bytes a step, since most of an annotation signal is padding.
 size_t first_non_zero(const unsigned char* bytes, size_t from, size_t length)
 {
     size_t i = from;
+    for (; i + 32 <= length; i += 32) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, bytes + i, sizeof a);
+        std::memcpy(&b, bytes + i + 8, sizeof b);
+        std::memcpy(&c, bytes + i + 16, sizeof c);
+        std::memcpy(&d, bytes + i + 24, sizeof d);
+        if ((a | b | c | d) != 0) break;
+    }
     for (; i + 8 <= length; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
@@ -158,6 +167,40 @@ int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* t
     if (status != edf_onset_ok) return refuse_onset(diagnostic, status, bytes, onset_length);
     if (tal_bytes != nullptr) *tal_bytes = static_cast<int32_t>(onset_length + 2);
     return 0;
+}
+
+bool edf_time_keeping_alone(const unsigned char* bytes, int32_t length, int64_t* ticks)
+{
+    // Eleven digits of whole seconds (3,000 years) keep the ticks inside 64 bits; longer onsets
+    // take the full reading.
+    constexpr size_t most_digits = 11;
+    constexpr int64_t weights[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+    const auto n = static_cast<size_t>(length);
+    if (n < 5 || (bytes[0] != '+' && bytes[0] != '-')) return false;
+    size_t i = 1;
+    int64_t seconds = 0;
+    for (; i < n && edf_is_digit(bytes[i]); ++i) seconds = seconds * 10 + (bytes[i] - '0');
+    if (i == 1 || i - 1 > most_digits) return false;
+    int64_t fraction = 0;
+    if (i < n && bytes[i] == '.') {
+        const size_t first = ++i;
+        for (; i < n && edf_is_digit(bytes[i]); ++i) {
+            if (i - first < 7) fraction += (bytes[i] - '0') * weights[i - first];
+        }
+        if (i == first) return false;
+    }
+    // The onset's 0x14 within the first length - 2 bytes, the empty text's 0x14, the TAL's 0x00.
+    if (i + 3 > n || bytes[i] != edf_tal_text_end || bytes[i + 1] != edf_tal_text_end || bytes[i + 2] != 0x00)
+        return false;
+    if (first_non_zero(bytes, i + 3, n) != n) return false;
+    const int64_t magnitude = seconds * edf_ticks_per_second + fraction;
+    *ticks = bytes[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+bool edf_annotation_signal_empty(const unsigned char* bytes, int32_t length)
+{
+    return first_non_zero(bytes, 0, static_cast<size_t>(length)) == static_cast<size_t>(length);
 }
 
 int edf_walk_annotation_signal(const unsigned char* bytes, int32_t length, edf_tal_walk how,

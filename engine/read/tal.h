@@ -15,6 +15,14 @@
 int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* ticks,
                           edf_diagnostic* diagnostic, int32_t* tal_bytes = nullptr);
 
+// The first annotation signal of a record when it holds the time-keeping TAL and nothing else
+// (0x00 to its end), as most records do: true, with the onset. False for anything else, which
+// edf_read_time_keeping and edf_walk_annotation_signal then read in full, refusing what they must.
+bool edf_time_keeping_alone(const unsigned char* bytes, int32_t length, int64_t* ticks);
+
+// True when an annotation signal's bytes are all 0x00: an empty first TAL and padding.
+bool edf_annotation_signal_empty(const unsigned char* bytes, int32_t length);
+
 struct edf_tal_walk {
     bool time_keeping_signal;     // the record's first annotation signal: its first text is not an annotation
     bool stop_at_recording_ends;  // stop after an annotation whose text begins "Recording ends"

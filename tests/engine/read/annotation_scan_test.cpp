@@ -240,4 +240,54 @@ TEST(TalWalk, ChecksBytesWithoutAFile)
     EXPECT_EQ(edf_read_time_keeping(data, 3, &ticks, nullptr), edf_error_format);
 }
 
+
+// Most records hold the time-keeping TAL alone, which is recognised without the full walk: it
+// must take exactly what the full reading takes, and leave everything else to it.
+TEST(TalWalk, TimeKeepingAloneAgreesWithTheFullReading)
+{
+    const std::string pad(20, '\0');
+    struct row {
+        std::string bytes;
+        bool alone;
+    };
+    const std::vector<row> rows = {
+        {"+0\x14\x14\0"s + pad, true},
+        {"+12345\x14\x14\0"s + pad, true},
+        {"-0.25\x14\x14\0"s + pad, true},
+        {"+0.123456789\x14\x14\0"s + pad, true},  // the eighth and ninth digits are cut
+        {"+99999999999\x14\x14\0"s + pad, true},
+        {"+0\x14\x14\0"s, true},                   // the TAL's 0x00 is the signal's last byte
+        {"+999999999999\x14\x14\0"s + pad, false},  // twelve digits: the full reading
+        {"+0\x14\x14Lights off\x14\0"s + pad, false},
+        {"+0\x14\x14\0+5\x14" "A\x14\0"s + pad, false},
+        {"+0\x14\x14\0"s + std::string(9, '\0') + "x"s + pad, false},
+        {"+0\x14\x14"s, false},  // the first 0x14 must lie within the first length - 2 bytes
+        {"+.5\x14\x14\0"s + pad, false},
+        {"+5.\x14\x14\0"s + pad, false},
+        {"5\x14\x14\0"s + pad, false},
+        {"+0\x15" "1\x14\x14\0"s + pad, false},
+        {"+0\x14" "A\x14\0"s + pad, false},
+        {std::string(24, '\0'), false},
+    };
+    for (const row& r : rows) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(r.bytes.data());
+        const auto length = static_cast<int32_t>(r.bytes.size());
+        int64_t fast = -1;
+        ASSERT_EQ(edf_time_keeping_alone(bytes, length, &fast), r.alone) << r.bytes;
+        if (!r.alone) continue;
+        int64_t full = -2;
+        edf_tal_walk how{true, false};
+        ASSERT_EQ(edf_read_time_keeping(bytes, length, &full, nullptr, &how.time_keeping_bytes), 0) << r.bytes;
+        how.time_keeping_onset = full;
+        edf_annotation_list list{};
+        EXPECT_EQ(edf_walk_annotation_signal(bytes, length, how, &list, nullptr), 0) << r.bytes;
+        EXPECT_EQ(list.count, 0) << r.bytes;
+        EXPECT_EQ(fast, full) << r.bytes;
+        edf_release_annotation_list(&list);
+    }
+    EXPECT_TRUE(edf_annotation_signal_empty(reinterpret_cast<const unsigned char*>(pad.data()), 20));
+    const std::string stray = std::string(19, '\0') + "x"s;
+    EXPECT_FALSE(edf_annotation_signal_empty(reinterpret_cast<const unsigned char*>(stray.data()), 20));
+}
+
 }  // namespace

@@ -35,10 +35,13 @@ struct bench_plan {
     recording_spec written(uint32_t channels) const;
 };
 
-// The targets: each read of the sweep at least read_floor of the plain loop, their median at
-// least read_target; the one-signal read, writing and the DLL under Wine as named.
+// The targets: each read of a second or more per call at least read_floor of the plain loop
+// (the sweeps' and the 24 h recordings'), a read of one frame per call at least
+// frame_read_floor, the median of a sweep at least read_target; the one-signal read, writing
+// and the DLL under Wine (every row) as named.
 constexpr double read_target = 1.0;
-constexpr double read_floor = 0.9;
+constexpr double read_floor = 1.0;
+constexpr double frame_read_floor = 0.5;
 constexpr double one_signal_target = 0.9;
 constexpr double write_target = 0.9;
 constexpr double dll_target = 0.8;

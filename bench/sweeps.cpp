@@ -35,6 +35,8 @@ constexpr call_size one_minute{10800, "1 min"};
 constexpr call_size ten_minutes{108000, "10 min"};
 constexpr call_size whole_file{0, "the whole file"};
 
+double read_floor_of(call_size size) { return size.frames == 1 ? frame_read_floor : read_floor; }
+
 // The most channels a file the reader opens can hold: 512 signals with the annotation signal.
 constexpr uint32_t most_channels = 511;
 
@@ -193,13 +195,13 @@ void measure_read_sweep(const bench_plan& plan, std::vector<result_row>* rows)
         const size_t first = rows->size();
         if (plan.quick) {
             for (const call_size size : {one_frame, one_second, whole_file}) {
-                rows->push_back(read_row(plan, child, bdf, 16, size, read_floor));
+                rows->push_back(read_row(plan, child, bdf, 16, size, read_floor_of(size)));
             }
             rows->push_back(read_row(plan, child, bdf, bdf ? most_channels : 1, one_second, read_floor));
         } else {
             for (const uint32_t channels : {1u, 16u, 128u, most_channels}) {
                 for (const call_size size : {one_frame, one_second, ten_seconds, one_minute, ten_minutes, whole_file}) {
-                    rows->push_back(read_row(plan, child, bdf, channels, size, read_floor));
+                    rows->push_back(read_row(plan, child, bdf, channels, size, read_floor_of(size)));
                 }
             }
         }

@@ -86,14 +86,17 @@ int edf_scan_annotations(edf_file* file, int handle, int annotation_mode, edf_di
         const bool stop_at_recording_ends = annotation_mode == edf_annotations_until_recording_ends && count == 1;
         const bool whole_records = scans_whole_records(file, span);
         int64_t previous = 0;
-        for (int64_t i = 0; i < file->record_count; ++i) {
+        for (int64_t i = 0; i < file->record_count;) {
             const unsigned char* bytes = nullptr;
             int result = record_span(file, state, i, span, whole_records, &bytes, diagnostic);
-            if (result == 0) {
-                result = edf_check_record_annotations(file, i, bytes, stop_at_recording_ends, &previous, &state.list,
-                                                      diagnostic);
+            // Every record the window holds is checked before it is asked again.
+            const int64_t held = whole_records ? edf_window_records_held(file, i, span.start, span.bytes) : 1;
+            for (int64_t r = 0; r < held && result == 0; ++r) {
+                result = edf_check_record_annotations(file, i + r, bytes + r * int64_t{file->record_bytes},
+                                                      stop_at_recording_ends, &previous, &state.list, diagnostic);
             }
             if (result != 0) return result;
+            i += held;
         }
     }
     // Samples are read from the file as it is when they are read, not as the scan saw it.

@@ -92,6 +92,13 @@ const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64
     return at < 0 ? nullptr : file->window.bytes + at;
 }
 
+int64_t edf_window_records_held(const edf_file* file, int64_t record, int64_t offset, int64_t length)
+{
+    const int64_t at = window_offset(file, record, offset, length);
+    if (at < 0) return 0;
+    return (file->window.lead + file->window.valid_bytes - (at + length)) / file->record_bytes + 1;
+}
+
 void edf_window_forget(edf_file* file)
 {
     file->window.first_record = 0;

@@ -37,6 +37,10 @@ const unsigned char* edf_window_read_alone(edf_file* file, int64_t record, int64
 // The same bytes from the window as it stands, without reading; null when it does not hold them.
 const unsigned char* edf_window_held(const edf_file* file, int64_t record, int64_t offset, int64_t length);
 
+// How many consecutive records from `record` on the window holds with their bytes `offset` to
+// offset + length - 1, without reading; 0 when it does not hold record `record`'s.
+int64_t edf_window_records_held(const edf_file* file, int64_t record, int64_t offset, int64_t length);
+
 // Forgets what the window and its spans hold (keeping their memory): the next read goes to the
 // stream.
 void edf_window_forget(edf_file* file);

@@ -36,7 +36,7 @@ bool edf_seconds_to_ticks(const unsigned char* text, size_t length, int64_t* tic
         constexpr size_t counted = sizeof weights / sizeof weights[0];
         size_t place = 0;
         for (++i; i < length && edf_is_digit(text[i]); ++i, ++place) {
-            if (place < counted) fraction += (text[i] - '0') * weights[place];
+            if (place < counted) fraction += int64_t{text[i] - '0'} * weights[place];
         }
     }
     if (seconds > (INT64_MAX - fraction) / edf_ticks_per_second) return false;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/format/number_text.h"
+#include "engine/format/seconds_text.h"
 #include "engine/read/annotation_list.h"
 #include "engine/result_codes.h"
 
@@ -171,29 +171,18 @@ int edf_read_time_keeping(const unsigned char* bytes, int32_t length, int64_t* t
 
 bool edf_time_keeping_alone(const unsigned char* bytes, int32_t length, int64_t* ticks)
 {
-    // Eleven digits of whole seconds (3,000 years) keep the ticks inside 64 bits; longer onsets
-    // take the full reading.
-    constexpr size_t most_digits = 11;
-    constexpr int64_t weights[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
     const auto n = static_cast<size_t>(length);
     if (n < 5 || (bytes[0] != '+' && bytes[0] != '-')) return false;
-    size_t i = 1;
-    int64_t seconds = 0;
-    for (; i < n && edf_is_digit(bytes[i]); ++i) seconds = seconds * 10 + (bytes[i] - '0');
-    if (i == 1 || i - 1 > most_digits) return false;
-    int64_t fraction = 0;
-    if (i < n && bytes[i] == '.') {
-        const size_t first = ++i;
-        for (; i < n && edf_is_digit(bytes[i]); ++i) {
-            if (i - first < 7) fraction += (bytes[i] - '0') * weights[i - first];
-        }
-        if (i == first) return false;
-    }
+    int64_t magnitude = 0;
+    size_t used = 0;
+    if (!edf_seconds_to_ticks(bytes + 1, n - 1, &magnitude, &used)) return false;
+    // The onset rule: a digit after the sign, none of '.' last.
+    const size_t i = 1 + used;
+    if (used == 0 || bytes[1] == '.' || bytes[i - 1] == '.') return false;
     // The onset's 0x14 within the first length - 2 bytes, the empty text's 0x14, the TAL's 0x00.
     if (i + 3 > n || bytes[i] != edf_tal_text_end || bytes[i + 1] != edf_tal_text_end || bytes[i + 2] != 0x00)
         return false;
     if (first_non_zero(bytes, i + 3, n) != n) return false;
-    const int64_t magnitude = seconds * edf_ticks_per_second + fraction;
     *ticks = bytes[0] == '-' ? -magnitude : magnitude;
     return true;
 }

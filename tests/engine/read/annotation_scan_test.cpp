@@ -257,7 +257,8 @@ TEST(TalWalk, TimeKeepingAloneAgreesWithTheFullReading)
         {"+0.123456789\x14\x14\0"s + pad, true},  // the eighth and ninth digits are cut
         {"+99999999999\x14\x14\0"s + pad, true},
         {"+0\x14\x14\0"s, true},                   // the TAL's 0x00 is the signal's last byte
-        {"+999999999999\x14\x14\0"s + pad, false},  // twelve digits: the full reading
+        {"+922337203685.4775807\x14\x14\0"s + pad, true},  // the most 64-bit ticks hold
+        {"+922337203685.4775808\x14\x14\0"s + pad, false},
         {"+0\x14\x14Lights off\x14\0"s + pad, false},
         {"+0\x14\x14\0+5\x14" "A\x14\0"s + pad, false},
         {"+0\x14\x14\0"s + std::string(9, '\0') + "x"s + pad, false},

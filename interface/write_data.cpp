@@ -80,8 +80,8 @@ TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* sampl
 {
     const std::lock_guard<ExportLock> serialised(exportLock);
     if (channelCount == 0 || handle != recordingHandle) return notWritten;  // no recording there
-    // A partial frame is dropped, not kept. One frame (at most 2 KiB) is told apart without a
-    // division and takes the short way.
+    // A partial frame is dropped, not kept. One frame is told apart without a division (a frame
+    // is at most 2 KiB, so twice it fits) and takes the short way.
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
     if (bytes >= frameBytes && bytes < 2 * frameBytes) return writeFrame(samples);
     const uint32_t frames = bytes / frameBytes;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -28,24 +27,16 @@ OblDelay::~OblDelay() { release(); }
 void OblDelay::release()
 {
     std::free(blocks_);
-    std::free(lastFrame_);
     blocks_ = nullptr;
-    lastFrame_ = nullptr;
 }
 
 bool OblDelay::resize(uint32_t channels, uint32_t depth)
 {
-    // Built off to the side, so a refused size leaves the line as it was.
+    // Allocated first, so a refused size leaves the line as it was.
     int32_t* blocks = allocate_values(uint64_t{channels} * depth);
-    int32_t* lastFrame = blocks != nullptr ? allocate_values(channels) : nullptr;
-    if (lastFrame == nullptr) {
-        std::free(blocks);
-        std::free(lastFrame);
-        return false;
-    }
+    if (blocks == nullptr) return false;
     release();
     blocks_ = blocks;
-    lastFrame_ = lastFrame;
     channels_ = channels;
     depth_ = depth;
     position_ = 0;
@@ -58,7 +49,6 @@ void OblDelay::swap(OblDelay& other) noexcept
     std::swap(channels_, other.channels_);
     std::swap(depth_, other.depth_);
     std::swap(position_, other.position_);
-    std::swap(lastFrame_, other.lastFrame_);
 }
 
 void OblDelay::push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCount)
@@ -71,9 +61,9 @@ void OblDelay::push(const int32_t* frames, int32_t* delayedOut, uint32_t byteCou
     for (uint64_t f = 0; f < frameCount; ++f) {
         for (uint32_t j = 0; j < channels_; ++j) {
             int32_t& slot = blocks_[size_t{j} * depth_ + position_];
-            lastFrame_[j] = frames[j];
+            const int32_t value = frames[j];  // read first: the output may be the frames' own array
             delayedOut[j] = slot;
-            slot = lastFrame_[j];
+            slot = value;
         }
         frames += channels_;
         delayedOut += channels_;
@@ -120,17 +110,11 @@ void transpose(const int32_t* frames, uint32_t count, uint32_t channels, int32_t
     }
 }
 
-// One frame into its slot of every block (block j at slot + j * depth).
-void storeFrame(const int32_t* frame, uint32_t channels, int32_t* slot, size_t depth)
-{
-    for (uint32_t j = 0; j < channels; ++j, slot += depth) *slot = frame[j];
-}
-
 }  // namespace
 
 // The same without the delayed output, as the interface pushes: the frames go in as runs up to
-// the end of the blocks, each run transposed into them at once; the last frame is copied once
-// at the end. The fields stay in locals: stores into the blocks could otherwise alias them.
+// the end of the blocks, each run transposed into them at once. The fields stay in locals:
+// stores into the blocks could otherwise alias them.
 void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
 {
     const uint32_t channels = channels_;
@@ -147,17 +131,13 @@ void OblDelay::accumulate(const int32_t* frames, uint64_t frameCount)
         if (position == depth) position = 0;
     }
     position_ = position;
-    std::memcpy(lastFrame_, frames + (frameCount - 1) * channels, size_t{channels} * sizeof(int32_t));
 }
 
 void OblDelay::pushFrames(const int32_t* frames, uint32_t frameCount)
 {
     if (channels_ == 0 || depth_ == 0 || frameCount == 0) return;
-    if (frameCount > 1) return accumulate(frames, frameCount);
-    // A host that writes frame by frame: no transposition to set up.
-    std::memcpy(lastFrame_, frames, size_t{channels_} * sizeof(int32_t));
-    storeFrame(lastFrame_, channels_, blocks_ + position_, depth_);
-    position_ = position_ + 1 == depth_ ? 0 : position_ + 1;
+    if (frameCount == 1) return pushFrame(frames);
+    accumulate(frames, frameCount);
 }
 
 const int32_t* OblDelay::channelBlock(int32_t channel) const

@@ -28,6 +28,10 @@ public:
     // pushes, without working the count out of a byte size again.
     void pushFrames(const int32_t* frames, uint32_t frameCount);
 
+    // One frame, as a host that writes at each tick pushes it: each value straight into its
+    // slot, with nothing to set up. Inline, so that the export's call does it in place.
+    void pushFrame(const int32_t* frame);
+
     // The first of channel `channel`'s `depth` values; null before the first resize and for a
     // channel the line does not have.
     const int32_t* channelBlock(int32_t channel) const;
@@ -45,5 +49,15 @@ private:
     uint32_t channels_ = 0;
     uint32_t depth_ = 0;
     uint32_t position_ = 0;
-    int32_t* lastFrame_ = nullptr;  // the frame pushed last
 };
+
+inline void OblDelay::pushFrame(const int32_t* frame)
+{
+    if (depth_ == 0) return;  // unsized: resize never leaves a depth or channel count of 0
+    // The fields in locals: stores into the blocks could otherwise alias them.
+    const uint32_t channels = channels_;
+    const uint32_t depth = depth_;
+    int32_t* slot = blocks_ + position_;
+    for (uint32_t j = 0; j < channels; ++j, slot += depth) *slot = frame[j];
+    position_ = position_ + 1 == depth ? 0 : position_ + 1;
+}

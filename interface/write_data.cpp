@@ -47,28 +47,44 @@ bool writeRecord()
     return true;
 }
 
+// One frame, as a host writes at each tick: straight into the delay line, and out as a record
+// when it completes the blocks.
+int32_t writeFrame(const int32_t* frame)
+{
+    if (frame == nullptr) return notWritten;
+    frameDelay.pushFrame(frame);
+    return frameDelay.position() != 0 || writeRecord() ? 0 : notWritten;
+}
+
+// The frames go in as runs that end where the blocks are complete (the position wraps to 0
+// only there), which is the same as pushing them one at a time. A record that fails is lost;
+// the frames after it go on into the next. Out of line: inlined, its registers would be saved
+// on the one-frame call as well.
+__attribute__((noinline)) int32_t writeFrames(const int32_t* frames, uint32_t count)
+{
+    bool complete = true;
+    uint32_t f = 0;
+    while (f < count) {
+        const uint32_t room = frameDelay.depth() - frameDelay.position();
+        const uint32_t run = count - f < room ? count - f : room;
+        frameDelay.pushFrames(frames + size_t{f} * channelCount, run);
+        f += run;
+        if (frameDelay.position() == 0 && !writeRecord()) complete = false;
+    }
+    return complete ? 0 : notWritten;
+}
+
 }  // namespace
 
 TQEDF_API int32_t TQEDF_CALL tqEdfWriteData(int32_t handle, const int32_t* samples, uint32_t bytes)
 {
     const std::lock_guard<ExportLock> serialised(exportLock);
     if (channelCount == 0 || handle != recordingHandle) return notWritten;  // no recording there
+    // A partial frame is dropped, not kept. One frame is told apart without a division (a frame
+    // is at most 2 KiB, so twice it fits) and takes the short way.
     const uint32_t frameBytes = channelCount * uint32_t{sizeof(int32_t)};
-    // A partial frame is dropped, not kept. One frame, as a host writes at each tick, is
-    // told apart without a division.
-    const uint32_t frames = bytes < 2 * uint64_t{frameBytes} ? uint32_t{bytes >= frameBytes} : bytes / frameBytes;
+    if (bytes >= frameBytes && bytes < 2 * frameBytes) return writeFrame(samples);
+    const uint32_t frames = bytes / frameBytes;
     if (frames > 0 && samples == nullptr) return notWritten;
-    // The frames go in as runs that end where the blocks are complete (the position wraps to
-    // 0 only there), which is the same as pushing them one at a time. A record that fails is
-    // lost; the frames after it go on into the next.
-    bool complete = true;
-    uint32_t f = 0;
-    while (f < frames) {
-        const uint32_t room = frameDelay.depth() - frameDelay.position();
-        const uint32_t run = frames - f < room ? frames - f : room;
-        frameDelay.pushFrames(samples + size_t{f} * channelCount, run);
-        f += run;
-        if (frameDelay.position() == 0 && !writeRecord()) complete = false;
-    }
-    return complete ? 0 : notWritten;
+    return writeFrames(samples, frames);
 }

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "engine/format/sample_format.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -27,12 +33,36 @@ void encode(unsigned char* out, int32_t value, int sample_bytes)
     if (sample_bytes == 3) out[2] = static_cast<unsigned char>((bits >> 16) & 0xFF);
 }
 
+#if defined(__SSE2__)
+// 2-byte samples eight at a time while both limits lie within 16 bits: a saturating pack to 16
+// bits, then the limits in 16 bits, gives what clamping the 32-bit values does (the compiler
+// does not find it, and clamps with several steps a value). The count it stored.
+ptrdiff_t encode_edf_packed(unsigned char* out, const int32_t* samples, ptrdiff_t count, int32_t low, int32_t high)
+{
+    if (low < edf_digital_low || high > edf_digital_high) return 0;
+    const __m128i lows = _mm_set1_epi16(static_cast<int16_t>(low));
+    const __m128i highs = _mm_set1_epi16(static_cast<int16_t>(high));
+    ptrdiff_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i + 4));
+        const __m128i packed = _mm_packs_epi32(first, second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_max_epi16(_mm_min_epi16(packed, highs), lows));
+    }
+    return i;
+}
+#endif
+
 // Tight loops the compiler vectorises: the limits in registers, and on a little-endian host a
 // 2-byte sample stored as the value's low half, a 3-byte one as the low bytes of a 4-byte store
 // that the next sample overwrites (the last one byte by byte, so nothing passes the block).
 void encode_edf(unsigned char* out, const int32_t* samples, int32_t count, int32_t low, int32_t high)
 {
-    for (ptrdiff_t i = 0; i < count; ++i) {
+    ptrdiff_t i = 0;
+#if defined(__SSE2__)
+    if (little_endian_host) i = encode_edf_packed(out, samples, count, low, high);
+#endif
+    for (; i < count; ++i) {
         const int32_t v = clamp(samples[i], low, high);
         if (little_endian_host) {
             const auto half = static_cast<uint16_t>(static_cast<uint32_t>(v));

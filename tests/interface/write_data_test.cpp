@@ -106,6 +106,16 @@ TEST(WriteData, PartialFrameIsDroppedNotCarried)
     ASSERT_EQ(tqEdfClose(0), 0);
     const std::string data = dataOf(readFileBytes(path));
     EXPECT_EQ(data.substr(126, 12), sampleBytes({300, 400, 500, 301, 401, 501}, 2));
+
+    // One frame and a half in each call: the one frame is taken, as frame by frame.
+    const std::string halves = testFilePath("_halves");
+    ASSERT_EQ(openWrite(halves, 0, channels(2, 3.0f)).result, 0);
+    values = frames(6, 2);
+    values.push_back(-7);
+    for (size_t f = 0; f < 6; ++f) EXPECT_EQ(tqEdfWriteData(0, values.data() + 2 * f, 12), 0);
+    ASSERT_EQ(tqEdfClose(0), 0);
+    EXPECT_EQ(dataOf(readFileBytes(halves)), sampleBytes({0, 100, 200, 1, 101, 201}, 2) + timeKeepingBytes("+0") +
+                                                 sampleBytes({300, 400, 500, 301, 401, 501}, 2) + timeKeepingBytes("+1"));
 }
 
 TEST(WriteData, DisabledChannelsAreNeverWritten)
@@ -165,7 +175,7 @@ TEST(WriteData, FramesForAnotherHandleAreRefused)
     EXPECT_EQ(tqEdfClose(5), 0);  // a handle that is not open ends nothing
     for (int32_t other : {1, 5, -1, 64}) EXPECT_EQ(tqEdfWriteData(other, frame, sizeof frame), -1);
     EXPECT_EQ(tqEdfWriteData(0, frame, 3), 0);  // less than a frame: nothing to write
-    EXPECT_EQ(tqEdfWriteData(0, nullptr, sizeof frame), -1);
+    for (const uint32_t bytes : {4u, 7u, uint32_t{sizeof frame}}) EXPECT_EQ(tqEdfWriteData(0, nullptr, bytes), -1);
     EXPECT_EQ(tqEdfWriteData(0, frame, sizeof frame), 0);
     ASSERT_EQ(tqEdfClose(0), 0);
     EXPECT_EQ(dataOf(readFileBytes(path)), sampleBytes({1}, 2) + timeKeepingBytes("+0") + sampleBytes({2}, 2) +

@@ -168,14 +168,20 @@ TEST(Decode, ChoosesAvx2WhereTheProcessorHasIt)
     EXPECT_EQ(&edf_decoder(), edf_avx2_decoder());
 }
 
-// Both families' edges, zero, and values beyond a signal's range, which reach the file clamped.
+// Both families' edges, zero, and values beyond a signal's range and beyond 16 bits, which reach
+// the file clamped: enough of them for the 2-byte samples eight at a time and the rest after.
 TEST(SampleCodecRoundTrip, EncodedValuesDecodeAsTheyWereClamped)
 {
     const family families[] = {{2, edf_digital_low, edf_digital_high}, {3, bdf_digital_low, bdf_digital_high},
                                {2, -100, 100}, {3, 20, 8000000}};
     for (const family& f : families) {
-        const std::vector<int32_t> values = {f.low,     f.high,     0,         -1,       1,         f.low + 1,
-                                             f.high - 1, f.low - 1, f.high + 1, INT32_MIN, INT32_MAX, 12345};
+        std::vector<int32_t> values = {f.low,     f.high,     0,         -1,       1,         f.low + 1,
+                                       f.high - 1, f.low - 1, f.high + 1, INT32_MIN, INT32_MAX, 12345,
+                                       32768,     -32769,     65535,     65536,    -65536,    -65537};
+        for (int32_t d = -10; d <= 10; ++d) {
+            values.push_back(f.low + d);
+            values.push_back(f.high + d);
+        }
         const auto count = static_cast<int32_t>(values.size());
         std::vector<unsigned char> stored(values.size() * static_cast<size_t>(f.bytes) + 1, 0xAB);
         edf_encode_samples(stored.data(), values.data(), count, f.low, f.high, f.bytes);

@@ -229,35 +229,46 @@ EDF_AVX2 void group_frames(const unsigned char* const s[4], __m256d offset, __m2
     }
 }
 
-// The host's frames fill block by block, a block as many frames as fit in this many bytes (at
-// least eight), so that each group of four signals passes over a block still in the cache.
-constexpr size_t frame_block_bytes = 16 * 1024;
+// The host's frames fill block by block, a block as many frames as fit in this many bytes (a
+// multiple of four), so that each group of four signals passes over a block still in the
+// first-level cache.
+constexpr size_t frame_block_bytes = 24 * 1024;
+
+// Frames too wide for a block of eight (more than 384 signals): four frames at a time, every
+// group of four signals in turn, so that the stores run through the host's buffer in order. Each
+// signal's few bytes of four frames are all the kernel reads of it there; memory, not the
+// arithmetic, sets the pace (measured: the blocks above ran 10% slower at 511 signals).
+template <int Bytes>
+EDF_AVX2 void wide_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t whole,
+                          double* out)
+{
+    const int groups = signals.count / 4 * 4;
+    const auto width = static_cast<size_t>(signals.count);
+    const int32_t* const at = signals.record_positions;
+    for (int64_t i = 0; i < whole; i += 4) {
+        const unsigned char* samples = record + (first + i) * Bytes;
+        double* frame = out + size_t(i) * width;
+        for (int k = 0; k < groups; k += 4) {
+            store_four_frames(load4<Bytes>(samples + at[k]), load4<Bytes>(samples + at[k + 1]),
+                              load4<Bytes>(samples + at[k + 2]), load4<Bytes>(samples + at[k + 3]),
+                              _mm256_loadu_pd(signals.offsets + k), _mm256_loadu_pd(signals.scales + k), frame + k,
+                              width);
+        }
+    }
+}
 
 // Groups of four signals, block after block of frames, each group over the whole block with its
 // offsets and scales in registers (the stores to `out` could otherwise alias the signal table,
-// which the compiler would then reload for every group of every four frames). Signals beyond the
-// last group of four, and frames beyond the last four, go through the loops above and the
-// portable ones.
+// which the compiler would then reload for every group of every four frames).
 template <int Bytes>
-EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
-                        double* out)
+EDF_AVX2 void blocks_of_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first,
+                               int64_t whole, int64_t count, int64_t block, double* out)
 {
-    const int32_t width_signals = signals.count;
-    const int groups = width_signals / 4 * 4;
-    const auto width = static_cast<size_t>(width_signals);
+    const int groups = signals.count / 4 * 4;
+    const auto width = static_cast<size_t>(signals.count);
     const int32_t* const at = signals.record_positions;
     const double* const offsets = signals.offsets;
     const double* const scales = signals.scales;
-    if (count < 4) return few_frames<Bytes>(record, signals, first, count, out);
-    if (groups == 0) {  // one to three signals: each on its own
-        for (int k = 0; k < width_signals; ++k) {
-            run_of<Bytes>(record + at[k] + first * Bytes, count, offsets[k], scales[k], out + k, width);
-        }
-        return;
-    }
-    const int64_t whole = count / 4 * 4;
-    int64_t block = static_cast<int64_t>(frame_block_bytes / (width * sizeof(double))) / 8 * 8;
-    if (block < 8) block = 8;
     for (int64_t i = 0; i < whole; i += block) {
         const int64_t frames = whole - i < block ? whole - i : block;
         const unsigned char* samples = record + (first + i) * Bytes;
@@ -269,8 +280,33 @@ EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& si
                                 frame + k, width);
         }
     }
-    for (int k = groups; k < width_signals; ++k) {
-        run_of<Bytes>(record + at[k] + first * Bytes, whole, offsets[k], scales[k], out + k, width);
+}
+
+// Groups of four signals as above; signals beyond the last group of four, and frames beyond the
+// last four, go through the loops above and the portable ones.
+template <int Bytes>
+EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t count,
+                        double* out)
+{
+    const int groups = signals.count / 4 * 4;
+    const auto width = static_cast<size_t>(signals.count);
+    const int32_t* const at = signals.record_positions;
+    if (count < 4) return few_frames<Bytes>(record, signals, first, count, out);
+    if (groups == 0) {  // one to three signals: each on its own
+        for (int k = 0; k < signals.count; ++k) {
+            run_of<Bytes>(record + at[k] + first * Bytes, count, signals.offsets[k], signals.scales[k], out + k, width);
+        }
+        return;
+    }
+    const int64_t whole = count / 4 * 4;
+    const auto block = static_cast<int64_t>(frame_block_bytes / (width * sizeof(double))) / 4 * 4;
+    if (block < 8) {
+        wide_frames<Bytes>(record, signals, first, whole, out);
+    } else {
+        blocks_of_frames<Bytes>(record, signals, first, whole, count, block, out);
+    }
+    for (int k = groups; k < signals.count; ++k) {
+        run_of<Bytes>(record + at[k] + first * Bytes, whole, signals.offsets[k], signals.scales[k], out + k, width);
     }
     if (whole < count) few_frames<Bytes>(record, signals, first + whole, count - whole, out + size_t(whole) * width);
 }

@@ -1,9 +1,11 @@
 // The AVX2 decoder: four samples at a time through the 256-bit registers, and frames of four
 // signals at a time put together in the registers, so that every store fills four doubles of a
-// frame instead of one. Built with a target attribute (the rest of the library stays at the
-// build's baseline) and used only where the processor has AVX2. Addition and multiplication
-// stay separate instructions (AVX2 brings no fused multiply-add), so the values equal the
-// portable loops' bit for bit; the runs' last samples are left to those loops.
+// frame instead of one; longer runs of frames make their doubles by placing the samples' bits
+// rather than through conversion instructions, which cost more of the vector units. Built with
+// a target attribute (the rest of the library stays at the build's baseline) and used only
+// where the processor has AVX2. Addition and multiplication stay separate instructions (AVX2
+// brings no fused multiply-add), so the values equal the portable loops' bit for bit; the
+// runs' last samples are left to those loops.
 #include "engine/format/sample_codec.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -232,7 +234,7 @@ EDF_AVX2 void group_frames(const unsigned char* const s[4], __m256d offset, __m2
 // The host's frames fill block by block, a block as many frames as fit in this many bytes (a
 // multiple of four), so that each group of four signals passes over a block still in the
 // first-level cache.
-constexpr size_t frame_block_bytes = 24 * 1024;
+constexpr size_t frame_block_bytes = size_t{24} * 1024;
 
 // Frames too wide for a block of eight (more than 384 signals): four frames at a time, every
 // group of four signals in turn, so that the stores run through the host's buffer in order. Each

@@ -201,87 +201,63 @@ EDF_AVX2 inline void bdf_four_frames(const unsigned char* s0, const unsigned cha
     _mm256_storeu_pd(out + 3 * width, physical_from_magic(_mm256_unpackhi_epi64(b02, b13), magic, offset, scale));
 }
 
-// A multiple of four frames of one group of four signals, whose first samples lie at s[0] to
-// s[3] and which have `readable` frames from there (at least `frames`): the group's offsets and
-// scales stay in registers for all of them. Loads of 16 bytes stay within the readable frames.
+// Frames too wide for steps of eight (more than 384 signals), and the last frames of a run: four
+// frames at a time, every group of four signals in turn, so that the stores run through the
+// host's buffer in order. `whole` is a multiple of four.
 template <int Bytes>
-EDF_AVX2 void group_frames(const unsigned char* const s[4], __m256d offset, __m256d scale, int64_t frames,
-                           int64_t readable, double* out, size_t width)
-{
-    const unsigned char* const s0 = s[0];
-    const unsigned char* const s1 = s[1];
-    const unsigned char* const s2 = s[2];
-    const unsigned char* const s3 = s[3];
-    int64_t i = 0;
-    if (Bytes == 2) {
-        for (; i + 8 <= frames; i += 8) {
-            const int64_t at = 2 * i;
-            edf_eight_frames(s0 + at, s1 + at, s2 + at, s3 + at, offset, scale, out + size_t(i) * width, width);
-        }
-    } else {
-        for (; i + 4 <= frames && i + 6 <= readable; i += 4) {  // 16 bytes from frame i: 5 1/3 frames
-            const int64_t at = 3 * i;
-            bdf_four_frames(s0 + at, s1 + at, s2 + at, s3 + at, offset, scale, out + size_t(i) * width, width);
-        }
-    }
-    for (; i + 4 <= frames; i += 4) {
-        const int64_t at = Bytes * i;
-        store_four_frames(load4<Bytes>(s0 + at), load4<Bytes>(s1 + at), load4<Bytes>(s2 + at), load4<Bytes>(s3 + at),
-                          offset, scale, out + size_t(i) * width, width);
-    }
-}
-
-// The host's frames fill block by block, a block as many frames as fit in this many bytes (a
-// multiple of four), so that each group of four signals passes over a block still in the
-// first-level cache.
-constexpr size_t frame_block_bytes = size_t{24} * 1024;
-
-// Frames too wide for a block of eight (more than 384 signals): four frames at a time, every
-// group of four signals in turn, so that the stores run through the host's buffer in order. Each
-// signal's few bytes of four frames are all the kernel reads of it there; memory, not the
-// arithmetic, sets the pace (measured: the blocks above ran 10% slower at 511 signals).
-template <int Bytes>
-EDF_AVX2 void wide_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first, int64_t whole,
-                          double* out)
-{
-    const int groups = signals.count / 4 * 4;
-    const auto width = static_cast<size_t>(signals.count);
-    const int32_t* const at = signals.record_positions;
-    for (int64_t i = 0; i < whole; i += 4) {
-        const unsigned char* samples = record + (first + i) * Bytes;
-        double* frame = out + size_t(i) * width;
-        for (int k = 0; k < groups; k += 4) {
-            store_four_frames(load4<Bytes>(samples + at[k]), load4<Bytes>(samples + at[k + 1]),
-                              load4<Bytes>(samples + at[k + 2]), load4<Bytes>(samples + at[k + 3]),
-                              _mm256_loadu_pd(signals.offsets + k), _mm256_loadu_pd(signals.scales + k), frame + k,
-                              width);
-        }
-    }
-}
-
-// Groups of four signals, block after block of frames, each group over the whole block with its
-// offsets and scales in registers (the stores to `out` could otherwise alias the signal table,
-// which the compiler would then reload for every group of every four frames).
-template <int Bytes>
-EDF_AVX2 void blocks_of_frames(const unsigned char* record, const edf_frame_signals& signals, int64_t first,
-                               int64_t whole, int64_t count, int64_t block, double* out)
+EDF_AVX2 void four_frames_at_a_time(const unsigned char* record, const edf_frame_signals& signals, int64_t first,
+                                    int64_t whole, double* out)
 {
     const int groups = signals.count / 4 * 4;
     const auto width = static_cast<size_t>(signals.count);
     const int32_t* const at = signals.record_positions;
     const double* const offsets = signals.offsets;
     const double* const scales = signals.scales;
-    for (int64_t i = 0; i < whole; i += block) {
-        const int64_t frames = whole - i < block ? whole - i : block;
+    for (int64_t i = 0; i < whole; i += 4) {
         const unsigned char* samples = record + (first + i) * Bytes;
         double* frame = out + size_t(i) * width;
         for (int k = 0; k < groups; k += 4) {
-            const unsigned char* const s[4] = {samples + at[k], samples + at[k + 1], samples + at[k + 2],
-                                               samples + at[k + 3]};
-            group_frames<Bytes>(s, _mm256_loadu_pd(offsets + k), _mm256_loadu_pd(scales + k), frames, count - i,
-                                frame + k, width);
+            store_four_frames(load4<Bytes>(samples + at[k]), load4<Bytes>(samples + at[k + 1]),
+                              load4<Bytes>(samples + at[k + 2]), load4<Bytes>(samples + at[k + 3]),
+                              _mm256_loadu_pd(offsets + k), _mm256_loadu_pd(scales + k), frame + k, width);
         }
     }
+}
+
+// Eight EDF or four BDF frames at a time through the steps above, every group of four signals in
+// turn, so that the stores run through the host's buffer in order (a host's buffer beyond the
+// caches fills at the pace of its memory only so: each group over a longer block of frames ran
+// up to 70% slower there). The table's pointers are copied into locals: the stores to `out` could
+// otherwise alias them, and the compiler would reload them for every group. A BDF step reads 16
+// bytes of each signal where 12 hold its frames, so it stops two frames short of the run's end.
+// The frames left over go four at a time.
+template <int Bytes>
+EDF_AVX2 void frames_in_steps(const unsigned char* record, const edf_frame_signals& signals, int64_t first,
+                              int64_t whole, int64_t count, double* out)
+{
+    const int groups = signals.count / 4 * 4;
+    const auto width = static_cast<size_t>(signals.count);
+    const int32_t* const at = signals.record_positions;
+    const double* const offsets = signals.offsets;
+    const double* const scales = signals.scales;
+    constexpr int64_t step = Bytes == 2 ? 8 : 4;
+    int64_t i = 0;
+    for (; i + step <= whole && (Bytes == 2 || i + 6 <= count); i += step) {
+        const unsigned char* samples = record + (first + i) * Bytes;
+        double* frame = out + size_t(i) * width;
+        for (int k = 0; k < groups; k += 4) {
+            const __m256d offset = _mm256_loadu_pd(offsets + k);
+            const __m256d scale = _mm256_loadu_pd(scales + k);
+            if (Bytes == 2) {
+                edf_eight_frames(samples + at[k], samples + at[k + 1], samples + at[k + 2], samples + at[k + 3], offset,
+                                 scale, frame + k, width);
+            } else {
+                bdf_four_frames(samples + at[k], samples + at[k + 1], samples + at[k + 2], samples + at[k + 3], offset,
+                                scale, frame + k, width);
+            }
+        }
+    }
+    four_frames_at_a_time<Bytes>(record, signals, first + i, whole - i, out + size_t(i) * width);
 }
 
 // Groups of four signals as above; signals beyond the last group of four, and frames beyond the
@@ -301,11 +277,10 @@ EDF_AVX2 void frames_of(const unsigned char* record, const edf_frame_signals& si
         return;
     }
     const int64_t whole = count / 4 * 4;
-    const auto block = static_cast<int64_t>(frame_block_bytes / (width * sizeof(double))) / 4 * 4;
-    if (block < 8) {
-        wide_frames<Bytes>(record, signals, first, whole, out);
+    if (signals.count > 384) {  // measured: steps of eight ran 10% slower at 511 signals
+        four_frames_at_a_time<Bytes>(record, signals, first, whole, out);
     } else {
-        blocks_of_frames<Bytes>(record, signals, first, whole, count, block, out);
+        frames_in_steps<Bytes>(record, signals, first, whole, count, out);
     }
     for (int k = groups; k < signals.count; ++k) {
         run_of<Bytes>(record + at[k] + first * Bytes, whole, signals.offsets[k], signals.scales[k], out + k, width);

@@ -158,7 +158,8 @@ TEST_P(Decode, FramesOfAnySignalCount)
 
 // Frames as wide as a file has them (up to 512 signals, where four frames at a time cross the
 // host's buffer), and runs whose ends fall at every place within the steps of eight and four
-// frames and the blocks: values spread over the family's range, each signal's line its own.
+// frames, and next to the record's end: values spread over the family's range, each signal's
+// line its own.
 TEST_P(Decode, WideFramesAndEveryRunEnd)
 {
     const family f = GetParam();

@@ -2,8 +2,8 @@
 // little-endian two's complement in 2 (EDF) or 3 (BDF) bytes. Reading: stored samples turned
 // into physical values, (d + value_offset) x value_scale, computed in double precision as one
 // rounded addition and then one rounded multiplication, never fused into one step; every path
-// gives the same bits for every digital value, and the faster ones are chosen at run time where
-// the processor has them.
+// gives the same bits for every digital value (rounding to nearest, the floating-point mode
+// programs run in), and the faster ones are chosen at run time where the processor has them.
 #pragma once
 
 #include <cstddef>

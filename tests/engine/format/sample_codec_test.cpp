@@ -156,6 +156,57 @@ TEST_P(Decode, FramesOfAnySignalCount)
     }
 }
 
+// Frames as wide as a file has them (up to 512 signals, where four frames at a time cross the
+// host's buffer), and runs whose ends fall at every place within the steps of eight and four
+// frames, and next to the record's end: values spread over the family's range, each signal's
+// line its own.
+TEST_P(Decode, WideFramesAndEveryRunEnd)
+{
+    const family f = GetParam();
+    const std::vector<line> all = lines(f.low, f.high);
+    const int per_record = 61;
+    for (const edf_sample_decoder* decoder : decoders()) {
+        SCOPED_TRACE(decoder->name);
+        for (const int signals : {16, 97, 385, 512}) {
+            SCOPED_TRACE(signals);
+            std::vector<int32_t> positions;
+            std::vector<double> offsets, scales;
+            for (int k = 0; k < signals; ++k) {
+                const line l = all[size_t(k) % all.size()];
+                positions.push_back(k * per_record * f.bytes);
+                offsets.push_back(l.offset);
+                scales.push_back(l.scale);
+            }
+            const edf_frame_signals table{signals, positions.data(), offsets.data(), scales.data()};
+            // The record ends with the last signal's last sample, so a load past a run's end
+            // shows under the address sanitizer.
+            std::vector<unsigned char> record(static_cast<size_t>(signals) * per_record * f.bytes);
+            const int64_t range = int64_t{f.high} - f.low + 1;
+            auto digital = [&](int k, int i) {
+                return static_cast<int32_t>(f.low + (int64_t{k} * 7919 + int64_t{i} * 104729) % range);
+            };
+            for (int k = 0; k < signals; ++k) {
+                for (int i = 0; i < per_record; ++i) {
+                    put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
+                }
+            }
+            std::vector<double> out(static_cast<size_t>(per_record) * signals);
+            for (int first : {0, 5}) {
+                for (int frames = 4; first + frames <= per_record; ++frames) {
+                    decoder->frames(record.data(), table, first, frames, f.bytes, out.data());
+                    for (int k = 0; k < signals; ++k) {
+                        for (int j = 0; j < frames; ++j) {
+                            const double want = (digital(k, first + j) + offsets[size_t(k)]) * scales[size_t(k)];
+                            ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
+                                << "signal " << k << " frame " << j << " of " << frames << " from " << first;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, Decode,
                          ::testing::Values(family{2, -32768, 32767}, family{3, -8388608, 8388607}),
                          [](const ::testing::TestParamInfo<family>& param) { return param.param.bytes == 2 ? "EDF" : "BDF"; });

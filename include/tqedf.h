@@ -50,7 +50,7 @@
  * the packages and edftool take it from these three lines. */
 #define TQEDF_VERSION_MAJOR 1
 #define TQEDF_VERSION_MINOR 1
-#define TQEDF_VERSION_PATCH 0
+#define TQEDF_VERSION_PATCH 1
 
 #include <stddef.h>
 #include <stdint.h>

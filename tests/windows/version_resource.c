@@ -1,7 +1,7 @@
 /*
  * Reads the version resource of the tqedf.dll beside it as Windows shows it (the file's
  * properties, installers) and compares it with the version of the build.
- *   version_resource 1.1.0
+ *   version_resource 1.1.1
  * Prints each mismatch and exits with 1 when there was one.
  */
 #include <windows.h>

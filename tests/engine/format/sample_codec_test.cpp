@@ -51,6 +51,27 @@ std::vector<unsigned char> stored(int32_t first, int count, int bytes)
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The signals of a record that holds each signal's run of `per_record` samples one after
+// another, signal k on line k of `all` (round again from the first).
+struct frame_layout {
+    std::vector<int32_t> positions;
+    std::vector<double> offsets, scales;
+
+    frame_layout(int signals, int per_record, int bytes, const std::vector<line>& all)
+    {
+        for (int k = 0; k < signals; ++k) {
+            const line l = all[size_t(k) % all.size()];
+            positions.push_back(k * per_record * bytes);
+            offsets.push_back(l.offset);
+            scales.push_back(l.scale);
+        }
+    }
+    edf_frame_signals table() const
+    {
+        return {static_cast<int32_t>(positions.size()), positions.data(), offsets.data(), scales.data()};
+    }
+};
+
 ::testing::AssertionResult decodes(const std::vector<double>& got, int32_t first, size_t stride, line l)
 {
     for (size_t i = 0; i * stride < got.size(); ++i) {
@@ -114,16 +135,9 @@ TEST_P(Decode, FramesOfAnySignalCount)
         SCOPED_TRACE(decoder->name);
         for (int signals = 1; signals <= 9; ++signals) {
             SCOPED_TRACE(signals);
-            const int per_record = 4099;  // a record holds each signal's run, one after another
-            std::vector<int32_t> positions;
-            std::vector<double> offsets, scales;
-            for (int k = 0; k < signals; ++k) {
-                const line l = all[size_t(k) % all.size()];
-                positions.push_back(k * per_record * f.bytes);
-                offsets.push_back(l.offset);
-                scales.push_back(l.scale);
-            }
-            const edf_frame_signals table{signals, positions.data(), offsets.data(), scales.data()};
+            const int per_record = 4099;
+            const frame_layout layout(signals, per_record, f.bytes, all);
+            const edf_frame_signals table = layout.table();
             std::vector<unsigned char> record(static_cast<size_t>(signals) * per_record * f.bytes);
             std::vector<double> out(static_cast<size_t>(per_record) * signals);
             for (int64_t start = f.low; start <= f.high; start += int64_t{signals} * per_record) {
@@ -133,7 +147,7 @@ TEST_P(Decode, FramesOfAnySignalCount)
                 };
                 for (int k = 0; k < signals; ++k) {
                     for (int i = 0; i < per_record; ++i) {
-                        put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
+                        put_sample(record.data() + layout.positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
                     }
                 }
                 const struct {
@@ -143,7 +157,7 @@ TEST_P(Decode, FramesOfAnySignalCount)
                     decoder->frames(record.data(), table, run.first, run.frames, f.bytes, out.data());
                     for (int k = 0; k < signals; ++k) {
                         for (int j = 0; j < run.frames; ++j) {
-                            const double want = (digital(k, run.first + j) + offsets[size_t(k)]) * scales[size_t(k)];
+                            const double want = (digital(k, run.first + j) + layout.offsets[size_t(k)]) * layout.scales[size_t(k)];
                             ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
                                 << "signal " << k << " frame " << j << " of " << run.frames << " digital "
                                 << digital(k, run.first + j);
@@ -169,15 +183,8 @@ TEST_P(Decode, WideFramesAndEveryRunEnd)
         SCOPED_TRACE(decoder->name);
         for (const int signals : {16, 97, 385, 512}) {
             SCOPED_TRACE(signals);
-            std::vector<int32_t> positions;
-            std::vector<double> offsets, scales;
-            for (int k = 0; k < signals; ++k) {
-                const line l = all[size_t(k) % all.size()];
-                positions.push_back(k * per_record * f.bytes);
-                offsets.push_back(l.offset);
-                scales.push_back(l.scale);
-            }
-            const edf_frame_signals table{signals, positions.data(), offsets.data(), scales.data()};
+            const frame_layout layout(signals, per_record, f.bytes, all);
+            const edf_frame_signals table = layout.table();
             // The record ends with the last signal's last sample, so a load past a run's end
             // shows under the address sanitizer.
             std::vector<unsigned char> record(static_cast<size_t>(signals) * per_record * f.bytes);
@@ -187,7 +194,7 @@ TEST_P(Decode, WideFramesAndEveryRunEnd)
             };
             for (int k = 0; k < signals; ++k) {
                 for (int i = 0; i < per_record; ++i) {
-                    put_sample(record.data() + positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
+                    put_sample(record.data() + layout.positions[size_t(k)] + size_t(i) * f.bytes, digital(k, i), f.bytes);
                 }
             }
             std::vector<double> out(static_cast<size_t>(per_record) * signals);
@@ -196,7 +203,7 @@ TEST_P(Decode, WideFramesAndEveryRunEnd)
                     decoder->frames(record.data(), table, first, frames, f.bytes, out.data());
                     for (int k = 0; k < signals; ++k) {
                         for (int j = 0; j < frames; ++j) {
-                            const double want = (digital(k, first + j) + offsets[size_t(k)]) * scales[size_t(k)];
+                            const double want = (digital(k, first + j) + layout.offsets[size_t(k)]) * layout.scales[size_t(k)];
                             ASSERT_TRUE(same_bits(out[size_t(j) * signals + k], want))
                                 << "signal " << k << " frame " << j << " of " << frames << " from " << first;
                         }

@@ -339,6 +339,10 @@ TEST(Repair, RefusesWhatHasNoSafeMendAndLeavesItAsItWas)
          {"signal 2 'Pulse'", "physical maximum", "you could decide the signal's physical limits"}},
         {"header_contradicts_itself", true, [](std::string& b) { b.replace(edf_field_header_bytes.offset, 4, "1024"); }, 1,
          {"header size", "the header contradicts itself"}},
+        // A time stamp 2,000,000,000 s (63 years) on splits the file, and the part behind it
+        // would start after the last year a header's start date holds.
+        {"part_after_2084", true, [](std::string& b) { b.replace(b.find("+2\x14\x14"), 13, "+2000000000\x14\x14"); }, 1,
+         {"part 2 of the split would start in", "after 2084, which the header of a file cannot date"}},
         {"first_record_unsound", false, [](std::string& b) { b.replace(b.find("+0\x14\x14"), 2, "+1"); }, 1,
          {"first data record is not sound", "data record 0", "time-keeping onset is \"+1\""}},
     };

@@ -19,6 +19,7 @@
 #include "edftool/text_output.h"
 #include "edftool/tool_error.h"
 #include "engine/file_offset.h"
+#include "engine/format/dates.h"
 #include "engine/format/file_type.h"
 #include "engine/format/header_layout.h"
 #include "engine/format/number_text.h"
@@ -47,6 +48,21 @@ struct scratch_list {
     edf_annotation_list list{};
     ~scratch_list() { edf_release_annotation_list(&list); }
 };
+
+// The first part of a split that would start after the last year a header's two-digit date
+// can hold, as words; empty when every part can be dated.
+std::string undatable_part(const interrupted_recording& r)
+{
+    for (size_t k = 0; k < r.runs.size(); ++k) {
+        const int64_t shift = run_shift(r.runs[k]);
+        if (shift == 0) continue;
+        const calendar_date date = shifted_start_date(r, shift);
+        if (date.year > edf_last_two_digit_year)
+            return "part " + std::to_string(k + 1) + " of the split would start in " + std::to_string(date.year) +
+                   ", after " + std::to_string(edf_last_two_digit_year) + ", which the header of a file cannot date";
+    }
+    return "";
+}
 
 recovery_survey refused(const std::string& reason, const std::string& advice = "")
 {
@@ -378,6 +394,10 @@ recovery_survey survey_recording(const std::string& path)
     }
     correct_count(&r);
     note_discontinuous(file.get(), &r);
+    const std::string undatable = undatable_part(r);
+    if (!undatable.empty())
+        return refused(undatable, "check the recording's start date and the time stamps of the data records "
+                                  "where the file breaks");
 
     recovery_survey survey;
     survey.verdict = survey_verdict::interrupted;
@@ -385,3 +405,10 @@ recovery_survey survey_recording(const std::string& path)
     return survey;
 }
 
+int64_t run_shift(const record_run& run) { return run.start / edf_ticks_per_second; }
+
+calendar_date shifted_start_date(const interrupted_recording& r, int64_t shift)
+{
+    const int64_t seconds = r.start_second_of_day + shift;
+    return date_from_days(days_from_date({r.start_year, r.start_month, r.start_day}) + seconds / 86400);
+}

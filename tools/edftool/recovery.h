@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edftool/calendar.h"
 #include "edftool/repair_change.h"
 
 // Adjacent data records: each starts one record duration after the one before.
@@ -54,6 +55,12 @@ struct interrupted_recording {
     // Behind the last complete record: the part of a record the host did not finish.
     int64_t incomplete_bytes() const { return file_size - header_bytes - complete_records * record_bytes; }
 };
+
+// Whole seconds from the header's start to run `run`'s: a part's header takes them, and its
+// time stamps keep the fraction.
+int64_t run_shift(const record_run& run);
+// The day on which a part that starts `shift` seconds after the header's start begins.
+calendar_date shifted_start_date(const interrupted_recording& r, int64_t shift);
 
 enum class survey_verdict {
     interrupted,  // repairable

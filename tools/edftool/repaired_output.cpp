@@ -68,8 +68,8 @@ std::vector<unsigned char> run_header(const interrupted_recording& r, const reco
         put_text(header, edf_field_reserved.offset, edf_plus_mark(r.bdf, false));
     if (shift == 0) return header;
     const int64_t seconds = r.start_second_of_day + shift;
-    const calendar_date date = date_from_days(days_from_date({r.start_year, r.start_month, r.start_day}) + seconds / 86400);
-    if (date.year > edf_last_two_digit_year)
+    const calendar_date date = shifted_start_date(r, shift);
+    if (date.year > edf_last_two_digit_year)  // the survey refuses such a split
         throw tool_error("a part would start after " + std::to_string(edf_last_two_digit_year) + ", which the header cannot date");
     char text[edf_dotted_text_size];
     edf_format_dotted(text, {date.day, date.month, static_cast<int>(date.year % 100)});
@@ -185,7 +185,7 @@ recovery_result recover_recording(const std::string& input, const interrupted_re
         replaces.push_back(target.replaces);
         staged.push_back(std::make_unique<staged_output>(target));
         const record_run& run = recording.runs[k];
-        const int64_t shift = run.start / edf_ticks_per_second;  // whole seconds: the start keeps its fraction
+        const int64_t shift = run_shift(run);
         const std::vector<unsigned char> header = run_header(recording, run, shift);
         staged.back()->write(header.data(), header.size());
         copy_run(input, recording, run, shift, *staged.back());

@@ -176,7 +176,7 @@ bool edf_time_keeping_alone(const unsigned char* bytes, int32_t length, int64_t*
     int64_t magnitude = 0;
     size_t used = 0;
     if (!edf_seconds_to_ticks(bytes + 1, n - 1, &magnitude, &used)) return false;
-    // The onset rule: a digit after the sign, none of '.' last.
+    // The onset rule: a digit right after the sign, and no '.' last.
     const size_t i = 1 + used;
     if (used == 0 || bytes[1] == '.' || bytes[i - 1] == '.') return false;
     // The onset's 0x14 within the first length - 2 bytes, the empty text's 0x14, the TAL's 0x00.

@@ -73,24 +73,29 @@ int run_view(const view_options& options)
         write_stderr(("warning: listening on " + options.address +
                       ", not only on this machine: anyone who can reach it and has the address can read the recording")
                          .c_str());
+    // The server's threads start with the ending signals held, and this one waits for them;
+    // held before the address is shown, so that a Ctrl-C as soon as it shows is waited for too.
+    const sigset_t ending = ending_signals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     write_stdout("viewing " + options.file + " (summarised in " + trimmed_text(seconds, 3) + " s) at\n  " + server.url() +
                  "\nCtrl-C ends it.\n");
 
-    // The server's threads start with the ending signals held, and this one waits for them.
-    const sigset_t ending = ending_signals();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
     std::atomic<bool> stopping{false};
+    std::atomic<bool> finished{false};
     bool served = true;
     std::thread serving([&] {
         served = server.run();
+        finished = true;
         if (!stopping) kill(getpid(), SIGTERM);  // it gave up by itself: end the wait
     });
     pid_t browser = options.no_browser ? 0 : open_browser(server.url());
     int taken = 0;
     sigwait(&ending, &taken);
     stopping = true;
+    // A signal that came before the server began to answer would find nothing to stop.
+    while (!finished && !server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
     serving.join();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);

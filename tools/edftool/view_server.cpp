@@ -117,6 +117,8 @@ std::string view_server::host_name() const
 
 bool view_server::run() { return server_->listen_after_bind(); }
 
+bool view_server::running() const { return server_->is_running(); }
+
 void view_server::stop() { server_->stop(); }
 
 bool view_server::allowed(const std::string& host, const std::string& path) const

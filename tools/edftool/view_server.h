@@ -25,6 +25,8 @@ public:
     std::string url() const;
     // Answers requests until stop(); false when it could not.
     bool run();
+    // True once run() answers requests; stop() before then stops nothing.
+    bool running() const;
     void stop();
 
 private:
